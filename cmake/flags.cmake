@@ -1,0 +1,44 @@
+# Compile flags shared by the targets of both builds.
+
+# Every target of the project: warnings are errors.
+set(TREVOK_WARNINGS -Wall -Wextra -Werror)
+
+# Code that also runs in UEFI firmware (driver/, uefi/): no exceptions, no
+# RTTI, no dynamic initialisation of globals, thread-unsafe statics (there are
+# no threads and the UEFI build has no runtime for the guards).
+set(TREVOK_FIRMWARE_FLAGS
+    ${TREVOK_WARNINGS} -Wglobal-constructors -fno-exceptions -fno-rtti
+    -fno-threadsafe-statics)
+
+option(TREVOK_SANITIZE "Build host code with AddressSanitizer and UBSan" OFF)
+if(TREVOK_SANITIZE AND NOT TREVOK_UEFI)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds the firmware flags to a target (both builds).
+function(trevok_firmware_target target)
+  target_compile_options(${target} PRIVATE ${TREVOK_FIRMWARE_FLAGS})
+endfunction()
+
+# A GoogleTest binary from the sources given; every test runs in its own
+# process, so the driver's module globals start fresh as after a load.
+function(trevok_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${TREVOK_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# Adds every immediate subdirectory that has a CMakeLists.txt.
+function(trevok_add_subdirs)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
