@@ -1,0 +1,49 @@
+// Tracked pool allocation and byte-buffer helpers shared by the whole driver.
+#pragma once
+
+#include "uefi/base.h"
+
+// One node per AllocateZeroMemory block, newest first. Only Buffer is ever
+// searched; Id and Size are there for inspection.
+struct TrackedAllocation {
+  TrackedAllocation *Next;
+  UINT32 Id;
+  VOID *Buffer;
+  UINT32 Size;
+};
+
+extern TrackedAllocation *TrackedAllocationList;  // head, NULL at load
+extern UINT32 TrackedAllocationCounter;           // last Id given, 0 at load
+
+// Allocates a node and the block from boot-services pool and links the node.
+VOID *AllocateTrackedMemory(UINT32 Size);
+// AllocateTrackedMemory, then the block is zeroed. Every allocation of the
+// driver's own logic goes through here.
+VOID *AllocateZeroMemory(UINT32 Size);
+// Frees *Pointer (tracked or plain pool), unlinks its node and sets *Pointer
+// to NULL. Nothing when Pointer or *Pointer is NULL.
+void FreeMemory(VOID **Pointer);
+// The same for a typed pointer: FreeMemory(&Table).
+template <typename T>
+inline void FreeMemory(T **Pointer) {
+  if (Pointer == nullptr) return;
+  VOID *Block = (VOID *)*Pointer;
+  FreeMemory(&Block);
+  *Pointer = nullptr;
+}
+
+void ZeroBuffer(VOID *Buffer, UINT32 Size);
+void SetBuffer(VOID *Buffer, UINT32 Size, UINT8 Value);
+void CopyBuffer(VOID *Destination, const VOID *Source, UINT32 Size);  // overlap allowed
+BOOLEAN AreBuffersEqual(const VOID *A, const VOID *B, UINT32 Size);   // TRUE for size 0
+
+// First occurrence of Pattern in Data; *Offset (when given) is FFFFFFFFh
+// when not found. An empty pattern matches at 0.
+BOOLEAN FindBytePattern(const VOID *Data, UINT32 DataLength, const VOID *Pattern, UINT32 PatternLength,
+                        UINT32 *Offset);
+// FindBytePattern that also reports the pattern length (each out optional).
+BOOLEAN FindSignature(const VOID *Data, UINT32 DataLength, const VOID *Pattern, UINT32 PatternLength,
+                      UINT32 *Offset, UINT32 *Length);
+// Signatures are kept with '~' in front so the image does not hold them
+// whole; this puts the '$' in just before use. NULL for NULL.
+CHAR8 *SetSignaturePrefix(CHAR8 *Signature);

@@ -1,0 +1,13 @@
+// Whether the run is a shell-mode or a capsule-mode flash run.
+#pragma once
+
+#include "uefi/base.h"
+
+enum FlashRunMode : UINT8 {
+  FlashRunModeShell = 0,
+  FlashRunModeCapsule = 1,
+};
+extern UINT8 CurrentFlashRunMode;  // shell at load
+
+void SetUefiMode(UINT8 Mode);
+UINT8 IsUefiMode();
