@@ -1,0 +1,84 @@
+// Simple File System volumes backed by host directories, with FAT rules:
+// names match without regard to case, '\' separates (a leading '\' starts at
+// the volume root), "." and ".." resolve but never leave the volume's
+// directory (symbolic links are not followed out of it either).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "uefi/protocols/device_path.h"
+#include "uefi/protocols/simple_file_system.h"
+
+namespace sim {
+
+class ProtocolDatabase;
+class VirtualClock;
+
+// The kind of device a volume sits on; it decides the device path:
+// PciRoot / Pci(device) / the kind's node(s) / HD(partition) / End.
+enum class DeviceKind { Usb, Nvme, Sata, Atapi, Emmc };
+
+// Faults a test can switch on at any time.
+struct VolumeFaults {
+  bool writeProtected = false;         // opens for writing and creation answer EFI_WRITE_PROTECTED
+  std::optional<UINTN> writeLimit;     // each Write writes at most this many bytes and answers success
+  EFI_STATUS writeStatus = EFI_SUCCESS;  // not success: Write writes nothing and answers it
+  bool deleteFails = false;            // Delete closes the handle and answers EFI_WARN_DELETE_FAILURE
+  EFI_STATUS openVolumeStatus = EFI_SUCCESS;  // not success: OpenVolume answers it
+};
+
+class Volume {
+ public:
+  // Creates the handle with the Device Path and Simple File System protocols.
+  // `port` tells volumes of one kind apart in their device paths.
+  Volume(ProtocolDatabase &protocols, VirtualClock &clock, std::filesystem::path directory, DeviceKind kind,
+         uint8_t port);
+  ~Volume();
+  Volume(const Volume &) = delete;
+  Volume &operator=(const Volume &) = delete;
+
+  EFI_HANDLE Handle() const { return handle_; }
+  EFI_SIMPLE_FILE_SYSTEM_PROTOCOL *FileSystem() { return &fs_.proto; }
+  EFI_DEVICE_PATH_PROTOCOL *DevicePath() { return reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(path_.data()); }
+  const std::filesystem::path &Directory() const { return directory_; }
+  DeviceKind Kind() const { return kind_; }
+  VolumeFaults &Faults() { return faults_; }
+
+  // File handles opened and not yet closed (to prove none leak).
+  size_t OpenHandles() const { return openHandles_; }
+
+  // Maps a volume path (UTF-8, '\' separated, relative to the root) to the
+  // host path of an existing entry, with the volume's matching rules; nullopt
+  // when it does not exist or would leave the volume.
+  std::optional<std::filesystem::path> HostPath(const std::string &volumePath) const;
+
+  // Protocol semantics.
+  EFI_STATUS OpenVolume(EFI_FILE_PROTOCOL **root);
+
+ private:
+  struct File;
+  friend struct File;
+  struct Wrapped {
+    EFI_SIMPLE_FILE_SYSTEM_PROTOCOL proto;
+    Volume *self;
+  };
+
+  void BuildDevicePath(uint8_t port);
+
+  ProtocolDatabase &protocols_;
+  VirtualClock &clock_;
+  std::filesystem::path directory_;  // canonical
+  DeviceKind kind_;
+  EFI_HANDLE handle_ = nullptr;
+  Wrapped fs_{};
+  std::vector<uint8_t> path_;
+  VolumeFaults faults_;
+  size_t openHandles_ = 0;
+};
+
+}  // namespace sim
