@@ -8,6 +8,14 @@
 // as CR LF (a CR LF already in the format stays CR LF). Output is cut to the
 // buffer and always terminated. BufferSize is in bytes; the result is the
 // number of characters written, without the terminator.
+//
+// Also: %g an EFI_GUID pointer (upper-case digits), a precision ".n" (at most
+// n characters of a text, at least n digits of a number), the flags '+', ' '
+// and ',' (thousands separators) for %d. %p prints 16 digits. A NULL %s or %a
+// prints "<null string>"; an unknown conversion prints its character. An LF
+// CR pair of the format is written as one CR LF. Texts of arguments are copied
+// as they are (their LF stays LF); the ASCII printers keep the low byte of
+// each UTF-16 character.
 #pragma once
 
 #include "uefi/base.h"
@@ -22,9 +30,11 @@ UINTN UnicodeSPrintAsciiFormat(CHAR16 *Buffer, UINTN BufferSize, const CHAR8 *Fo
 UINTN AsciiVSPrintUnicodeFormat(CHAR8 *Buffer, UINTN BufferSize, const CHAR16 *Format, va_list Args);
 UINTN AsciiSPrintUnicodeFormat(CHAR8 *Buffer, UINTN BufferSize, const CHAR16 *Format, ...);
 
-// Formats into a bounded buffer and writes it to the system table's ConOut.
+// Formats into a buffer of 320 characters (longer results are cut) and
+// writes it to the system table's ConOut; returns the characters formatted.
 UINTN Print(const CHAR16 *Format, ...);
 UINTN VPrint(const CHAR16 *Format, va_list Args);
 
-// The name %r prints for a status ("Success", "Not Found", ...).
+// The name %r prints for a status ("Success", "Not Found", ...); NULL for a
+// code without a name (%r then prints the low 32 bits in 8 hex digits).
 const CHAR8 *EfiStatusName(EFI_STATUS Status);
