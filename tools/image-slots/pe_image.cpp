@@ -44,18 +44,16 @@ std::uint64_t fileEnd(const pe::SectionHeader& s) {
   return s.SizeOfRawData == 0 ? 0 : std::uint64_t{s.PointerToRawData} + s.SizeOfRawData;
 }
 
-// The image checksum: 16-bit one's-complement-style sum of the file with the
-// checksum field taken as 0, plus the file's length.
-std::uint32_t peChecksum(const Bytes& file, std::size_t checksumOffset) {
+// The image checksum of a file whose checksum field is 0: its 16-bit words
+// summed with the carries folded back in, plus the file's length.
+std::uint32_t peChecksum(const Bytes& file) {
   std::uint64_t sum = 0;
   for (std::size_t i = 0; i < file.size(); i += 2) {
-    if (i == checksumOffset || i == checksumOffset + 2) continue;
     std::uint32_t word = file[i];
     if (i + 1 < file.size()) word |= std::uint32_t{file[i + 1]} << 8;
     sum += word;
     sum = (sum & 0xFFFF) + (sum >> 16);
   }
-  sum = (sum & 0xFFFF) + (sum >> 16);
   return static_cast<std::uint32_t>(sum + file.size());
 }
 
@@ -196,7 +194,7 @@ Bytes withSlotSection(std::span<const std::uint8_t> input, std::span<const std::
   std::memcpy(out.data() + info.optionalHeaderOffset, &opt, info.file.SizeOfOptionalHeader);
   if (hadChecksum) {
     const std::size_t checksumOffset = info.optionalHeaderOffset + offsetof(pe::OptionalHeader64, CheckSum);
-    const std::uint32_t checksum = peChecksum(out, checksumOffset);
+    const std::uint32_t checksum = peChecksum(out);
     std::memcpy(out.data() + checksumOffset, &checksum, sizeof checksum);
   }
   return out;
