@@ -1,6 +1,14 @@
 // String functions for both character widths. The *S forms take the size of
 // the destination in characters and return EFI_SUCCESS or an error without
-// writing past it (the destination is then an empty string).
+// writing past it (the destination is then an empty string):
+// EFI_INVALID_PARAMETER for a NULL pointer, a DestMax of 0 or above 2^31,
+// EFI_BUFFER_TOO_SMALL when the result and its terminator do not fit,
+// EFI_BAD_BUFFER_SIZE when a *CatS destination has no terminator within
+// DestMax, EFI_ACCESS_DENIED when source and destination overlap.
+// A NULL text reads as empty in the other functions. The number conversions
+// skip leading blanks and tabs, take an optional 0x or 0X before hex digits,
+// stop at the first character that is not a digit, and give the maximum
+// value instead of wrapping when the number does not fit.
 #pragma once
 
 #include "uefi/base.h"
