@@ -1,0 +1,9 @@
+// The front end's argument list (argument 0 is its own file name).
+#pragma once
+
+#include "uefi/base.h"
+
+// By-name export: stores both; the list must stay valid for the run.
+VOID EFIAPI SetCommandLineArgument(INT32 Count, CHAR16 **List);
+UINT32 GetArgumentCount();
+CHAR16 **GetArgumentList();

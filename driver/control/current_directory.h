@@ -1,0 +1,9 @@
+// The directory put in front of every file name.
+#pragma once
+
+#include "uefi/base.h"
+
+// By-name export: the front end's current directory in the shell's form
+// ("fs0:\TOOLS"); kept as ".\TOOLS\" (relative to the volume's root).
+VOID EFIAPI SetCurrentDirectory(const CHAR16 *Path);
+const CHAR16 *GetCurrentDirectory();

@@ -1,0 +1,15 @@
+// Running a shell command line through the front end.
+#pragma once
+
+#include "uefi/base.h"
+
+// The front end's function that runs one shell command line to its end; its
+// result is not used.
+typedef EFI_STATUS(EFIAPI *SHELL_EXECUTE_CALLBACK)(CHAR16 *CommandLine);
+
+// By-name export.
+VOID EFIAPI SetShellExecuteCallback(SHELL_EXECUTE_CALLBACK Callback);
+SHELL_EXECUTE_CALLBACK GetShellExecuteCallback();
+// Runs the command line through the callback; FALSE (with a message) when the
+// front end set none.
+BOOLEAN ExecuteShellCommand(const CHAR16 *CommandLine);

@@ -1,0 +1,53 @@
+// The by-name table: the nine functions a front end calls in a flash run.
+#include "control/command_line.h"
+#include "control/console.h"
+#include "control/current_directory.h"
+#include "control/capsule_flash.h"
+#include "control/run_setup.h"
+#include "control/shell_execute.h"
+#include "control/shell_flash.h"
+#include "control/volume.h"
+#include "firmware/hook_points.h"
+#include "flash_engine_protocol.h"
+#include "module_state.h"
+
+namespace {
+
+const FlashFunctionEntry FlashFunctionTable[] = {
+    {u"SetCurrentDirectory", reinterpret_cast<VOID *>(&SetCurrentDirectory)},
+    {u"SetCommandLineArgument", reinterpret_cast<VOID *>(&SetCommandLineArgument)},
+    {u"SetImageHandle", reinterpret_cast<VOID *>(&SetImageHandle)},
+    {u"SetShellExecuteCallback", reinterpret_cast<VOID *>(&SetShellExecuteCallback)},
+    {u"EndProgram", reinterpret_cast<VOID *>(&EndProgram)},
+    {u"ShellFlashMain", reinterpret_cast<VOID *>(&ShellFlashMain)},
+    {u"UefrUzuviMain", reinterpret_cast<VOID *>(&UefrUzuviMain)},
+    {u"GetUpdateType", reinterpret_cast<VOID *>(&GetUpdateType)},
+    {u"IsPaused", reinterpret_cast<VOID *>(&IsPaused)},
+    {u"", NULL},
+};
+
+constexpr CHAR16 FoldAsciiUpper(CHAR16 c) { return (c >= u'A' && c <= u'Z') ? static_cast<CHAR16>(c + 32) : c; }
+
+// Same length and the same characters, A-Z taken as a-z on both sides. The
+// requested name is read only up to its first difference from the row.
+BOOLEAN NameMatches(const CHAR16 (&RowName)[64], const CHAR16 *Name) {
+  for (UINTN i = 0; i < 64; ++i) {
+    if (FoldAsciiUpper(RowName[i]) != FoldAsciiUpper(Name[i])) return FALSE;
+    if (RowName[i] == 0) return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+FlashEngineProtocol gFlashEngine = {&GetFunctionByName};
+
+VOID *EFIAPI GetFunctionByName(const CHAR16 *Name) {
+  if (Name != NULL) {
+    for (const FlashFunctionEntry *Row = FlashFunctionTable; Row->Function != NULL; ++Row)
+      if (NameMatches(Row->Name, Name)) return Row->Function;
+  }
+  PrintScreenMessage(u" Engineering Warning:\r\n [%s] founction not found.\r\n", Name != NULL ? Name : u"");
+  PauseWithHookPoint();
+  return NULL;
+}
