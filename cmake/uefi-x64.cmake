@@ -20,5 +20,9 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(UEFI_COMMON_FLAGS "--target=${UEFI_TARGET} -ffreestanding -fshort-wchar -mno-red-zone -fno-stack-protector -fno-builtin -mgeneral-regs-only")
 set(CMAKE_C_FLAGS_INIT "${UEFI_COMMON_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${UEFI_COMMON_FLAGS}")
+set(CMAKE_ASM_FLAGS_INIT "--target=${UEFI_TARGET}")
+# The uefi preset builds MinSizeRel: the shipped driver is optimised for size.
+set(CMAKE_C_FLAGS_MINSIZEREL_INIT "-Os")
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "--target=${UEFI_TARGET} -nostdlib -fuse-ld=lld")
 
