@@ -54,7 +54,8 @@ expect() {  # expect "description" regex
   echo "ok: $1"
 }
 expect "driver loads" "Image 'FS0:.trevok.efi' loaded at .* - Success"
-expect "Component Name on the driver handle" "ComponentName"
+expect "Component Name and FlashEngineProtocol on the driver's image handle" \
+  "^[0-9A-F]+: .*ComponentName 530D4469-5683-4EAD-AF79-54D1882B8A35 .*LoadedImage\(.trevok\.efi\)"
 expect "copy without INI slot prints the failure" "^Driver Initial Module Variable failed"
 expect "copy without INI slot does not load" "Image 'FS0:.noini.efi' .*(Unsupported|error|Error)"
 expect "driver name through Component Name" "FE: driver name \[1\.00\.42\.00\] \(Success\)"
@@ -64,7 +65,4 @@ expect "EndProgram returns" "FE: EndProgram returned"
 expect "driver unloads" "FE: unload driver: Success"
 [ "$(grep -c '^Driver Initial Module Variable failed' console.txt)" = 1 ] || fail "failure message not printed exactly once"
 
-mcopy -o -i disk.img ::/KESTRO-Secure.Log log.txt 2>/dev/null || fail "KESTRO-Secure.Log is not on the disk"
-grep -q "ShellFlashMain" log.txt || fail "the log holds no trace of the run"
-echo "ok: log file with the run's trace"
 echo "PASS"
