@@ -1,0 +1,21 @@
+// Message overrides from the [MessageStringTable] section.
+#include "control/config/ini_text_state.h"
+#include "control/memory_helpers.h"
+#include "control/string_helpers.h"
+#include "uefi/strings.h"
+
+CHAR16 *WidenMessageText(CHAR8 *Text) {
+  ReplaceAsciiSubString(&Text, "\\r", "\r");
+  ReplaceAsciiSubString(&Text, "\\n", "\n");
+  TrimAsciiChar(Text, '"');
+  const UINT32 Length = (UINT32)AsciiStrnLenS(Text, INI_VALUE_BUFFER_SIZE);
+  CHAR16 *Wide = (CHAR16 *)AllocateZeroMemory(2 * Length + 2);
+  if (Wide == nullptr) return nullptr;
+  for (UINT32 i = 0; i < Length; ++i) Wide[i] = (UINT8)Text[i];
+  return Wide;
+}
+
+const CHAR16 *GetMessageString(const CHAR8 *Key, const CHAR16 *Default) {
+  if (!GetIniString("MessageStringTable", Key, IniValueBuffer, sizeof(IniValueBuffer), 0)) return Default;
+  return WidenMessageText(IniValueBuffer);
+}
