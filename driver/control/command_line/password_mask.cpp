@@ -1,0 +1,31 @@
+#include "control/command_line/password_mask.h"
+
+static CHAR16 ToLower(CHAR16 c) { return (c >= u'A' && c <= u'Z') ? (CHAR16)(c + 32) : c; }
+
+// Length of the option word (after the prefix) that carries a password
+// value, or 0 when the token is no password option.
+static UINT32 PasswordWordLength(const CHAR16 *Token) {
+  static const CHAR16 *const Words[] = {u"p=", u"pwd:"};
+  if (Token[0] != u'-' && Token[0] != u'/') return 0;
+  for (const CHAR16 *Word : Words) {
+    UINT32 i = 0;
+    while (Word[i] != 0 && ToLower(Token[1 + i]) == Word[i]) ++i;
+    if (Word[i] == 0) return i;
+  }
+  return 0;
+}
+
+VOID MaskPasswordValues(CHAR16 *Text) {
+  if (Text == NULL) return;
+  CHAR16 *Cursor = Text;
+  while (*Cursor != 0) {
+    while (*Cursor == u' ') ++Cursor;
+    if (*Cursor == 0) break;
+    UINT32 Word = PasswordWordLength(Cursor);
+    CHAR16 *Value = Word != 0 ? Cursor + 1 + Word : NULL;
+    while (*Cursor != 0 && *Cursor != u' ') {
+      if (Value != NULL && Cursor >= Value) *Cursor = u'*';
+      ++Cursor;
+    }
+  }
+}

@@ -1,0 +1,45 @@
+#include "control/options/log_options.h"
+
+#include "control/command_line.h"
+#include "control/log.h"
+#include "control/config/ini_settings.h"
+#include "control/number_helpers.h"
+#include "control/string_helpers.h"
+#include "control/tokenizers.h"
+
+static constexpr UINT8 DEBUG_LOG_LEVEL = 4;
+
+// What the pre-scan of this run found.
+static UINT8 DebugToFile = 0;
+static UINT8 DebugOnScreen = 0;
+
+static BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word) {
+  if (Argument == NULL || (Argument[0] != u'-' && Argument[0] != u'/')) return FALSE;
+  return CompareUnicodeStringN(2, Argument + 1, Word, -1);
+}
+
+VOID ProcessDebugArgument() {
+  DebugToFile = 0;
+  DebugOnScreen = 0;
+  CHAR16 **List = GetArgumentList();
+  for (UINT32 i = 1; i < GetArgumentCount(); ++i) {
+    if (IsWholeOption(List[i], u"dbg")) DebugToFile = 1;
+    if (IsWholeOption(List[i], u"sdbg")) DebugOnScreen = 1;
+  }
+  UINT8 Level = (DebugToFile || DebugOnScreen) ? DEBUG_LOG_LEVEL : 0;
+  SetLogSetting(DebugToFile, Level, DebugOnScreen);
+}
+
+BOOLEAN InitLogSetting() {
+  IniLogFileSettings LogFile = {};
+  IniLogFile(0, &LogFile);
+  IniLogFile(1, &LogFile);
+  UINT8 ToFile = DebugToFile ? 1 : LogFile.Flag;
+  UINT8 OnScreen = DebugOnScreen ? 1 : LogFile.LogOnScreen;
+  // Either option asks for every detail; otherwise the setting's own level
+  // is the threshold. The higher of the two wins.
+  UINT8 Threshold = LogFile.Level;
+  if ((DebugToFile || DebugOnScreen) && Threshold < DEBUG_LOG_LEVEL) Threshold = DEBUG_LOG_LEVEL;
+  SetLogSetting(ToFile, Threshold, OnScreen);
+  return TRUE;
+}

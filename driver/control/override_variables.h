@@ -1,0 +1,12 @@
+// Variables that carry the shell run's platform.ini text and command line
+// over to a later capsule run.
+#pragma once
+
+#include "uefi/base.h"
+
+// Keeps a copy of the joined command line for the "FlashCommand" variable.
+// The text given has its password values masked already.
+VOID SaveCommandLine(const CHAR16 *Text);
+// The kept copy and its size in bytes (terminator included); NULL and 0
+// until a line was saved.
+const CHAR16 *GetSavedCommandLine(UINT32 *Size);
