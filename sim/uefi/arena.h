@@ -52,6 +52,7 @@ class Arena {
   // Answers 0 when no room is left (after reporting a failure).
   uint64_t AllocatePlatformPages(uint64_t bytes, uint64_t maxAddress = kPagesLimit - 1,
                                  EFI_MEMORY_TYPE type = EfiBootServicesData);
+  void FreePlatformPages(uint64_t address, uint64_t bytes);
 
   // Raw access by physical address; the range must lie in the arena.
   void Write(uint64_t address, std::span<const uint8_t> bytes);
@@ -78,6 +79,9 @@ class Arena {
   void CheckRedZones(uint64_t user, const PoolBlock &block);
 
   std::vector<PageState> pages_;  // one per 4 KiB page from address 0
+  uint64_t clientPages_ = 0;
+  uint64_t poisonedPagesLow_ = kPagesLimit;  // extent of page poisoning, undone at the end
+  uint64_t poisonedPagesHigh_ = 0;
   std::map<uint64_t, PoolBlock> live_;       // user address -> block
   std::map<uint64_t, uint64_t> freedUser_;   // user addresses once handed out -> size
   std::map<uint64_t, uint64_t> freeRanges_;  // reusable pool ranges, start -> length

@@ -8,6 +8,7 @@
 #include <deque>
 #include <string_view>
 
+#include "sim/uefi/protocol_instance.h"
 #include "uefi/protocols/simple_text_in.h"
 
 namespace sim {
@@ -35,16 +36,19 @@ class ConsoleIn {
   // Protocol semantics.
   EFI_STATUS ReadKeyStroke(EFI_INPUT_KEY *key);
   EFI_STATUS Reset();
+  // The WaitForKey event: EFI_SUCCESS when a key is next (left in the queue),
+  // EFI_NOT_READY for a scripted not-ready entry (taken), and like
+  // ReadKeyStroke a failure and EFI_DEVICE_ERROR when the queue is empty.
+  EFI_STATUS CheckKey();
 
  private:
   struct Entry {
     bool notReady;
     EFI_INPUT_KEY key;
   };
-  struct Wrapped {
-    EFI_SIMPLE_TEXT_INPUT_PROTOCOL proto;
-    ConsoleIn *self;
-  };
+  using Wrapped = ProtocolInstance<EFI_SIMPLE_TEXT_INPUT_PROTOCOL, ConsoleIn>;
+
+  EFI_STATUS ReportEmpty(const char *what);
 
   Wrapped protocol_{};
   std::deque<Entry> queue_;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/uefi/protocol_instance.h"
 #include "uefi/protocols/simple_text_out.h"
 
 namespace sim {
@@ -76,10 +77,7 @@ class ConsoleOut {
     CHAR16 ch = u' ';
     uint8_t attr = kDefaultAttribute;
   };
-  struct Wrapped {
-    EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL proto;  // first: This points at the wrapper
-    ConsoleOut *self;
-  };
+  using Wrapped = ProtocolInstance<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL, ConsoleOut>;
 
   void PutChar(CHAR16 ch);
   void LineFeed();

@@ -2,6 +2,7 @@
 // virtual clock, with its period in femtoseconds.
 #pragma once
 
+#include "sim/uefi/protocol_instance.h"
 #include "uefi/protocols/cpu_arch.h"
 
 namespace sim {
@@ -23,10 +24,7 @@ class CpuArch {
   EFI_STATUS GetTimerValue(UINT32 index, UINT64 *value, UINT64 *period);
 
  private:
-  struct Wrapped {
-    EFI_CPU_ARCH_PROTOCOL proto;
-    CpuArch *self;
-  };
+  using Wrapped = ProtocolInstance<EFI_CPU_ARCH_PROTOCOL, CpuArch>;
 
   VirtualClock &clock_;
   Wrapped protocol_{};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "sim/uefi/protocol_instance.h"
 #include "uefi/protocols/pci_root_bridge_io.h"
 
 namespace sim {
@@ -39,10 +40,7 @@ class PciConfigSpace {
                     VOID *buffer);
 
  private:
-  struct Wrapped {
-    EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL proto;
-    PciConfigSpace *self;
-  };
+  using Wrapped = ProtocolInstance<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL, PciConfigSpace>;
   static uint64_t Key(uint8_t bus, uint8_t dev, uint8_t func, uint16_t reg) {
     return (uint64_t{bus} << 24) | (uint64_t{dev} << 19) | (uint64_t{func} << 16) | reg;
   }

@@ -95,6 +95,7 @@ class Platform {
     std::u16string loadOptions;
   };
   EFI_HANDLE InstallImage(std::unique_ptr<ImageRecord> record, const ImageLoadOptions &options);
+  void SealSystemTable();
 
   std::unique_ptr<Arena> arena_;
   std::unique_ptr<ProtocolDatabase> protocols_;

@@ -51,18 +51,17 @@ class ProtocolDatabase {
     VOID *interface;
   };
   struct HandleRecord {
-    uint64_t serial;
     std::vector<Entry> protocols;
   };
 
   HandleRecord *Record(EFI_HANDLE handle) const;
+  const Entry *FindEntry(EFI_HANDLE handle, const EFI_GUID &protocol) const;
   const EFI_GUID *Intern(const EFI_GUID &guid);
   std::vector<EFI_HANDLE> Matching(EFI_LOCATE_SEARCH_TYPE type, const EFI_GUID *protocol) const;
 
   Arena &arena_;
   std::vector<std::unique_ptr<HandleRecord>> handles_;  // creation order
   std::deque<EFI_GUID> guids_;
-  uint64_t nextSerial_ = 1;
 };
 
 }  // namespace sim

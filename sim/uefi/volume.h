@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "sim/uefi/protocol_instance.h"
 #include "uefi/protocols/device_path.h"
 #include "uefi/protocols/simple_file_system.h"
 
 namespace sim {
 
 class ProtocolDatabase;
-class VirtualClock;
 
 // The kind of device a volume sits on; it decides the device path:
 // PciRoot / Pci(device) / the kind's node(s) / HD(partition) / End.
@@ -36,8 +36,7 @@ class Volume {
  public:
   // Creates the handle with the Device Path and Simple File System protocols.
   // `port` tells volumes of one kind apart in their device paths.
-  Volume(ProtocolDatabase &protocols, VirtualClock &clock, std::filesystem::path directory, DeviceKind kind,
-         uint8_t port);
+  Volume(ProtocolDatabase &protocols, const std::filesystem::path &directory, DeviceKind kind, uint8_t port);
   ~Volume();
   Volume(const Volume &) = delete;
   Volume &operator=(const Volume &) = delete;
@@ -50,7 +49,7 @@ class Volume {
   VolumeFaults &Faults() { return faults_; }
 
   // File handles opened and not yet closed (to prove none leak).
-  size_t OpenHandles() const { return openHandles_; }
+  size_t OpenHandles() const { return files_.size(); }
 
   // Maps a volume path (UTF-8, '\' separated, relative to the root) to the
   // host path of an existing entry, with the volume's matching rules; nullopt
@@ -62,23 +61,33 @@ class Volume {
 
  private:
   struct File;
-  friend struct File;
-  struct Wrapped {
-    EFI_SIMPLE_FILE_SYSTEM_PROTOCOL proto;
-    Volume *self;
-  };
+  struct Resolved;
+  friend struct FileMembers;
+  using Wrapped = ProtocolInstance<EFI_SIMPLE_FILE_SYSTEM_PROTOCOL, Volume>;
 
   void BuildDevicePath(uint8_t port);
+  Resolved Resolve(const std::vector<std::string> &base, std::u16string_view name) const;
+  std::filesystem::path HostOf(const std::vector<std::string> &parts) const;
+  File *NewFile(std::vector<std::string> parts, bool directory, bool writable, int fd);
+  void CloseFile(File *file);
+
+  // File protocol semantics.
+  EFI_STATUS Open(File &from, EFI_FILE_PROTOCOL **opened, const CHAR16 *name, UINT64 mode, UINT64 attributes);
+  EFI_STATUS Read(File &file, UINTN *size, VOID *buffer);
+  EFI_STATUS Write(File &file, UINTN *size, const VOID *buffer);
+  EFI_STATUS Delete(File &file);
+  EFI_STATUS GetInfo(File &file, const EFI_GUID *type, UINTN *size, VOID *buffer);
+  EFI_STATUS SetInfo(File &file, const EFI_GUID *type, UINTN size, const VOID *buffer);
+  EFI_STATUS SetPosition(File &file, UINT64 position);
 
   ProtocolDatabase &protocols_;
-  VirtualClock &clock_;
   std::filesystem::path directory_;  // canonical
   DeviceKind kind_;
   EFI_HANDLE handle_ = nullptr;
   Wrapped fs_{};
   std::vector<uint8_t> path_;
   VolumeFaults faults_;
-  size_t openHandles_ = 0;
+  std::vector<std::unique_ptr<File>> files_;  // open file handles
 };
 
 }  // namespace sim
