@@ -26,13 +26,13 @@ const FlashFunctionEntry FlashFunctionTable[] = {
     {u"", NULL},
 };
 
-constexpr CHAR16 FoldAsciiUpper(CHAR16 c) { return (c >= u'A' && c <= u'Z') ? static_cast<CHAR16>(c + 32) : c; }
+constexpr CHAR16 FoldAsciiCase(CHAR16 c) { return (c >= u'A' && c <= u'Z') ? static_cast<CHAR16>(c + 32) : c; }
 
 // Same length and the same characters, A-Z taken as a-z on both sides. The
 // requested name is read only up to its first difference from the row.
 BOOLEAN NameMatches(const CHAR16 (&RowName)[64], const CHAR16 *Name) {
   for (UINTN i = 0; i < 64; ++i) {
-    if (FoldAsciiUpper(RowName[i]) != FoldAsciiUpper(Name[i])) return FALSE;
+    if (FoldAsciiCase(RowName[i]) != FoldAsciiCase(Name[i])) return FALSE;
     if (RowName[i] == 0) return TRUE;
   }
   return FALSE;

@@ -63,6 +63,7 @@ BOOLEAN Truncate(EFI_FILE_PROTOCOL *File) {
 }  // namespace
 
 BOOLEAN ReadFileToBuffer(const CHAR16 *Name, VOID **Data, UINT32 *Size) {
+  if (Data != NULL) *Data = NULL;
   EFI_FILE_PROTOCOL *Root = GetRootDirectory();
   if (Root == NULL || Name == NULL) return FALSE;
   FullName Full;
