@@ -1,0 +1,104 @@
+// Loading and unloading the driver: the protocols it installs and removes.
+#include <gtest/gtest.h>
+
+#include "flash_driver.h"
+#include "image_slots.h"
+#include "support/front_end.h"
+#include "uefi/protocols/component_name.h"
+#include "uefi/protocols/loaded_image.h"
+
+namespace {
+
+using image_slots::SlotArea;
+using image_slots::SlotId;
+using trevok_test::FrontEnd;
+
+constexpr char kInitFailed[] = "Driver Initial Module Variable failed\r\n";
+
+SlotArea OnlyRequiredSlots() {
+  SlotArea area;
+  for (size_t i = 2; i < image_slots::kSlotCount; ++i) area.omit(static_cast<SlotId>(i));
+  return area;
+}
+
+TEST(DriverLoad, EmptyBiosAndIniSlotsLoad) {
+  FrontEnd fe;
+  sim::LoadResult load = fe.LoadDriver(OnlyRequiredSlots());
+  ASSERT_EQ(load.status, EFI_SUCCESS);
+
+  auto &db = fe.Platform().Protocols();
+  EXPECT_EQ(db.Find(load.handle, gFlashEngineProtocolGuid), &gFlashEngine);
+  auto *name = static_cast<EFI_COMPONENT_NAME_PROTOCOL *>(db.Find(load.handle, gEfiComponentNameProtocolGuid));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->SupportedLanguages, "eng");
+  EXPECT_EQ(load.image->Unload, &FlashDriverUnload);
+  EXPECT_EQ(fe.ConsoleText(), "");
+
+  EXPECT_TRUE(IsBiosImageEmpty());
+  for (auto packed : {IsEcImagePacked, IsIshImagePacked, IsPdtImagePacked, IsIomImagePacked, IsMgphyImagePacked,
+                      IsTbtImagePacked, IsRetimerImagePacked, IsMeImagePacked, IsPfatImagePacked,
+                      IsDeviceFwImagePacked})
+    EXPECT_FALSE(packed());
+}
+
+TEST(DriverLoad, MissingRequiredSlotRefusesTheLoadAndLeavesNoProtocol) {
+  FrontEnd fe;
+  for (SlotId missing : {SlotId::Ini, SlotId::Bios}) {
+    SCOPED_TRACE(static_cast<int>(missing));
+    fe.Console().ClearTranscript();
+    sim::LoadResult load = fe.LoadDriver(SlotArea().omit(missing));
+    EXPECT_EQ(load.status, EFI_UNSUPPORTED);
+    EXPECT_EQ(fe.ConsoleText(), kInitFailed);
+    EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gFlashEngineProtocolGuid), 0u);
+    EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gEfiComponentNameProtocolGuid), 0u);
+    EXPECT_EQ(fe.Engine(), nullptr);
+  }
+}
+
+TEST(DriverLoad, SecondCopyInstallsNoSecondEngine) {
+  FrontEnd fe;
+  sim::LoadResult first = fe.LoadDriver();
+  sim::LoadResult second = fe.LoadDriver();
+  ASSERT_EQ(first.status, EFI_SUCCESS);
+  ASSERT_EQ(second.status, EFI_SUCCESS);
+  auto &db = fe.Platform().Protocols();
+  EXPECT_EQ(db.CountInstalled(gFlashEngineProtocolGuid), 1u);
+  EXPECT_EQ(db.Find(first.handle, gFlashEngineProtocolGuid), &gFlashEngine);
+  EXPECT_EQ(db.Find(second.handle, gFlashEngineProtocolGuid), nullptr);
+  // The second copy still hooks its unload and names itself.
+  EXPECT_EQ(second.image->Unload, &FlashDriverUnload);
+  EXPECT_NE(db.Find(second.handle, gEfiComponentNameProtocolGuid), nullptr);
+}
+
+TEST(DriverLoad, SecondCopyWithoutIniSlotLeavesTheFirstEngine) {
+  FrontEnd fe;
+  sim::LoadResult first = fe.LoadDriver();
+  sim::LoadResult second = fe.LoadDriver(SlotArea().omit(SlotId::Ini));
+  ASSERT_EQ(first.status, EFI_SUCCESS);
+  EXPECT_EQ(second.status, EFI_UNSUPPORTED);
+  auto &db = fe.Platform().Protocols();
+  EXPECT_EQ(db.Find(first.handle, gFlashEngineProtocolGuid), &gFlashEngine);
+  EXPECT_EQ(db.CountInstalled(gEfiComponentNameProtocolGuid), 1u);
+}
+
+TEST(DriverUnload, RemovesBothProtocols) {
+  FrontEnd fe;
+  sim::LoadResult load = fe.LoadDriver();
+  ASSERT_EQ(load.status, EFI_SUCCESS);
+  EXPECT_EQ(fe.Platform().UnloadImage(load.handle), EFI_SUCCESS);
+  EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gFlashEngineProtocolGuid), 0u);
+  EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gEfiComponentNameProtocolGuid), 0u);
+}
+
+TEST(DriverUnload, AnswersSuccessWhenNothingIsInstalled) {
+  FrontEnd fe;
+  sim::LoadResult first = fe.LoadDriver();
+  sim::LoadResult second = fe.LoadDriver();
+  ASSERT_EQ(second.status, EFI_SUCCESS);
+  // The second copy holds no engine: its unload leaves the first one alone.
+  EXPECT_EQ(fe.Platform().UnloadImage(second.handle), EFI_SUCCESS);
+  EXPECT_EQ(fe.Platform().Protocols().Find(first.handle, gFlashEngineProtocolGuid), &gFlashEngine);
+  EXPECT_EQ(FlashDriverUnload(second.handle), EFI_SUCCESS);
+}
+
+}  // namespace
