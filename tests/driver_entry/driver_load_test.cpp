@@ -81,6 +81,29 @@ TEST(DriverLoad, SecondCopyWithoutIniSlotLeavesTheFirstEngine) {
   EXPECT_EQ(db.CountInstalled(gEfiComponentNameProtocolGuid), 1u);
 }
 
+// A failed step after the engine was installed takes the engine away again.
+TEST(DriverLoad, FailedLoadedImageLookupUninstallsTheEngine) {
+  FrontEnd fe;
+  EFI_HANDLE handle = nullptr;
+  static int marker;
+  const EFI_GUID other = {0x12345678, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10}};
+  ASSERT_EQ(fe.Platform().Protocols().Install(&handle, &other, &marker), EFI_SUCCESS);
+  EXPECT_TRUE(EFI_ERROR(FlashDriverEntryPoint(handle, fe.Platform().SystemTable())));
+  EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gFlashEngineProtocolGuid), 0u);
+  EXPECT_EQ(fe.ConsoleText(), "");
+}
+
+TEST(DriverLoad, FailedComponentNameInstallUninstallsTheEngine) {
+  FrontEnd fe;
+  EFI_HANDLE handle = fe.Platform().CreateImageHandle({});
+  EFI_COMPONENT_NAME_PROTOCOL taken{};
+  ASSERT_EQ(fe.Platform().Protocols().Install(&handle, &gEfiComponentNameProtocolGuid, &taken), EFI_SUCCESS);
+  EXPECT_EQ(FlashDriverEntryPoint(handle, fe.Platform().SystemTable()), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gFlashEngineProtocolGuid), 0u);
+  EXPECT_EQ(fe.Platform().Protocols().Find(handle, gEfiComponentNameProtocolGuid), &taken);
+  EXPECT_EQ(fe.ConsoleText(), "");
+}
+
 TEST(DriverUnload, RemovesBothProtocols) {
   FrontEnd fe;
   sim::LoadResult load = fe.LoadDriver();
