@@ -1,6 +1,7 @@
 #include "control/log.h"
 
 #include "control/console.h"
+#include "control/files.h"
 #include "control/memory_helpers.h"
 #include "control/string_helpers.h"
 #include "uefi/print.h"
@@ -58,6 +59,8 @@ void LogMessage(UINT8 Level, const CHAR16 *Format, ...) {
   if (ReachesFile(Level)) {
     ZeroBuffer(LogFileText, sizeof(LogFileText));
     UnicodeToAscii(LogText, LogFileText, sizeof(LogFileText));
+    // A failed write is ignored: the file only loses this message.
+    AppendBufferToFile(LogFileName, LogFileText, GetAsciiStringLength(LogFileText));
   }
   Writing = false;
 }
