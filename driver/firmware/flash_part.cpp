@@ -2,8 +2,6 @@
 
 #include "control/log.h"
 
-BlockEntry BlockTable[MAX_FLASH_BLOCK_COUNT] = {};
-
 static UINT32 RomSize = 0;
 static UINT32 RomBaseAddress = 0;
 static UINT32 RomBlockSize = 0;
@@ -16,18 +14,6 @@ UINT32 GetRomSizeFromIndex(UINT8 SizeIndex, UINT32 SizeSpecified) {
   if (SizeIndex >= 1 && SizeIndex <= 11) return 0x20000u << (SizeIndex - 1);
   if (SizeIndex == 0xFF) return SizeSpecified;
   return 0;
-}
-
-static VOID BuildBlockTable(UINT32 EntryCount, const FlashPartBlockEntry *Entries) {
-  UINT32 Address = RomBaseAddress;
-  UINT32 Row = 0;
-  for (UINT32 e = 0; e < EntryCount; ++e) {
-    UINT32 Size = (UINT32)Entries[e].BlockSize * 256;
-    for (UINT32 b = 0; b < Entries[e].BlockCount && Row < MAX_FLASH_BLOCK_COUNT; ++b, ++Row) {
-      BlockTable[Row] = {Address, Size, 0};
-      Address += Size;
-    }
-  }
 }
 
 BOOLEAN Process13hOutputData(const FlashPartInfo *Info, const FlashPartBlockInfo *Blocks) {
@@ -70,7 +56,7 @@ BOOLEAN Process13hOutputData(const FlashPartInfo *Info, const FlashPartBlockInfo
       return FALSE;
     }
   }
-  BuildBlockTable(EntryCount, Blocks->Entries);
+  BuildBlockTable(RomBaseAddress, EntryCount, Blocks->Entries);
   RomBlockSize = EntryCount != 0 ? (UINT32)Blocks->Entries[0].BlockSize * 256 : 0;
   RomBlockCount = Total;
 
