@@ -86,7 +86,7 @@ BOOLEAN ReadIniKey(const CHAR8 *Section, const CHAR8 *Key, CHAR8 *Value, UINT32 
 BOOLEAN GetIniString(const CHAR8 *Section, const CHAR8 *Key, CHAR8 *Value, UINT32 ValueSize, UINT8 Record) {
   ZeroBuffer(IniValueBuffer, sizeof(IniValueBuffer));
   const BOOLEAN Found = ReadIniKey(Section, Key, IniValueBuffer, sizeof(IniValueBuffer), Record);
-  if (Value != nullptr && ValueSize != 0) {
+  if (Value != nullptr && Value != IniValueBuffer && ValueSize != 0) {
     ZeroBuffer(Value, ValueSize);
     AsciiStrnCpyS(Value, ValueSize, IniValueBuffer, ValueSize - 1);
   }

@@ -54,6 +54,7 @@ void LoadConfig(CHAR8 *Text, UINT32 *Size, UINT8 ReadMultiFdSection, UINT8 Facto
   CopyBuffer(Copy, Text, *Size);
   UINT32 Length = *Size;
   NormalizeIniLines(Copy, &Length, *Size + 1);
+  ZeroBuffer(Copy + Length, (UINT32)(CopySize - Length));  // the NUL after the text
   if (!SetIniBuffer(Copy, Length)) {
     TraceExit("LoadConfig", u"Set ini buffer failed");
     return;
