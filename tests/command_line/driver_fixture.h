@@ -1,0 +1,50 @@
+// A simulated platform for one test and the front end's argument list.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "control/command_line.h"
+#include "sim/uefi/failure.h"
+#include "sim/uefi/platform.h"
+#include "uefi/globals.h"
+
+namespace command_line_test {
+
+class DriverFixture : public ::testing::Test {
+ protected:
+  DriverFixture() {
+    sim::SetFailureHandler([](const std::string &message) { ADD_FAILURE() << message; });
+    UefiLibInitialize(&imageHandle_, platform_.SystemTable());
+  }
+  ~DriverFixture() override { sim::SetFailureHandler(nullptr); }
+
+  // Hands the arguments over as the front end does, after its own name.
+  void SetArguments(const std::vector<std::u16string> &arguments) {
+    text_ = arguments;
+    text_.insert(text_.begin(), u"TrevokFlash.efi");
+    list_.clear();
+    for (std::u16string &argument : text_) list_.push_back(argument.data());
+    SetCommandLineArgument(static_cast<INT32>(list_.size()), list_.data());
+  }
+
+  std::string Console() { return platform_.Console().Transcript(); }
+
+  sim::Platform platform_;
+
+ private:
+  int imageHandle_ = 0;
+  std::vector<std::u16string> text_;
+  std::vector<CHAR16 *> list_;
+};
+
+// A driver text as UTF-8 for comparisons (ASCII only).
+inline std::string Narrow(const CHAR16 *text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) out.push_back(static_cast<char>(*text));
+  return out;
+}
+
+}  // namespace command_line_test

@@ -1,0 +1,38 @@
+// The warning about options that work in normal flash only.
+#include "control/command_line/command_table.h"
+#include "control/command_line/secure_flash_limits.h"
+#include "driver_fixture.h"
+
+namespace command_line_test {
+namespace {
+
+using SecureFlashLimits = DriverFixture;
+
+TEST_F(SecureFlashLimits, ListsNormalFlashOptionsInTableOrder) {
+  SetCommandFlag(CMD_REGION_BIOS, 1);
+  SetCommandFlag(CMD_DISABLE_COMPARE, 1);
+  SetCommandFlag(CMD_FORCE_ALL, 1);  // works in secure flash too
+  EXPECT_FALSE(CheckCommandLimitationForSecureFlash());
+  EXPECT_EQ(Console(),
+            "\r\nWarning: The command \"-dc, -bios\" will not work in secure flash.\r\n"
+            "To make the flash settings workable, please configure in platform.ini\r\n");
+}
+
+TEST_F(SecureFlashLimits, EcOptionNamesItsRegionRow) {
+  SetCommandFlag(CMD_EC, 1);
+  SetCommandFlag(CMD_REGION_EC, 1);
+  SetCommandFlag(CMD_FORCE_ALP, 1);
+  SetCommandFlag(CMD_UPDATE_NVS, 1);
+  EXPECT_FALSE(CheckCommandLimitationForSecureFlash());
+  EXPECT_NE(Console().find("\"-ec, -unvs, -alp\""), std::string::npos) << Console();
+}
+
+TEST_F(SecureFlashLimits, NothingToSay) {
+  SetCommandFlag(CMD_FORCE_ALL, 1);
+  SetCommandFlag(CMD_NO_PAUSE, 1);
+  EXPECT_TRUE(CheckCommandLimitationForSecureFlash());
+  EXPECT_EQ(Console(), "");
+}
+
+}  // namespace
+}  // namespace command_line_test
