@@ -324,3 +324,36 @@ TEST_F(IniTextTest, SetProfileString) {
 }
 
 }  // namespace
+
+namespace {
+
+EFI_STATUS EFIAPI FailingAllocatePool(EFI_MEMORY_TYPE, UINTN, VOID **) { return EFI_OUT_OF_RESOURCES; }
+
+TEST_F(IniTextTest, OutOfMemoryLeavesTheInstalledTextAsItWas) {
+  Load("[Region]\nME=1\n");
+  const auto Installed = [] {
+    CHAR8 *Text = nullptr;
+    UINT32 Length = 0;
+    GetIniBuffer(&Text, &Length);
+    return std::string(Text, Length);
+  };
+  const std::string Before = Installed();
+  const auto RealAllocatePool = platform_.BootServices()->AllocatePool;
+  platform_.BootServices()->AllocatePool = FailingAllocatePool;
+  // A new section, a new key and a longer value all need a new block.
+  EXPECT_FALSE(SetProfileString("Other", "K", "1"));
+  EXPECT_FALSE(SetProfileString("Region", "BIOS", "1"));
+  EXPECT_FALSE(SetProfileString("Region", "ME", "10"));
+  Load("[Region]\nME=0\n");
+  platform_.BootServices()->AllocatePool = RealAllocatePool;
+  EXPECT_EQ(Installed(), Before);
+  EXPECT_EQ(GetIniDecimal("Region", "ME", 5, 0), 1u);
+
+  // Each install frees the text it replaces.
+  const uint64_t Blocks = platform_.Memory().PoolBlocksInUse();
+  Load("[Region]\nME=0\n");
+  EXPECT_TRUE(SetProfileString("Region", "ME", "123"));
+  EXPECT_EQ(platform_.Memory().PoolBlocksInUse(), Blocks);
+}
+
+}  // namespace
