@@ -1,5 +1,6 @@
 #include "control/override_variables.h"
 
+#include "control/command_line/password_mask.h"
 #include "control/memory_helpers.h"
 #include "uefi/strings.h"
 
@@ -17,6 +18,9 @@ VOID SaveCommandLine(const CHAR16 *Text) {
   SavedCommandLine = (CHAR16 *)AllocateZeroMemory((UINT32)Size);
   if (SavedCommandLine == NULL) return;
   CopyBuffer(SavedCommandLine, Text, (UINT32)Size);
+  // The parser masks the passwords already; the copy that may be stored in
+  // a variable is masked again whoever the caller is.
+  MaskPasswordValues(SavedCommandLine);
   SavedCommandLineSize = (UINT32)Size;
 }
 

@@ -4,8 +4,8 @@
 
 #include "uefi/base.h"
 
-// Keeps a copy of the joined command line for the "FlashCommand" variable.
-// The text given has its password values masked already.
+// Keeps a copy of the joined command line for the "FlashCommand" variable,
+// with the values of "-p=" and "-pwd:" masked.
 VOID SaveCommandLine(const CHAR16 *Text);
 // The kept copy and its size in bytes (terminator included); NULL and 0
 // until a line was saved.

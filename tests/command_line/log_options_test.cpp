@@ -7,6 +7,7 @@
 #include "control/log.h"
 #include "control/memory_helpers.h"
 #include "control/options/log_options.h"
+#include "control/run_mode.h"
 #include "driver_fixture.h"
 
 namespace command_line_test {
@@ -52,6 +53,18 @@ TEST_P(LogTable, Switches) {
   EXPECT_EQ(LogSwitches.ToFile, c.toFile);
   EXPECT_EQ(LogSwitches.Threshold, c.threshold);
   EXPECT_EQ(LogSwitches.OnScreen, c.onScreen);
+}
+
+using LogSetUp = DriverFixture;
+
+TEST_F(LogSetUp, CapsuleRunIgnoresAnEarlierShellRunsOptions) {
+  SetArguments({u"-dbg", u"-sdbg"});
+  ProcessDebugArgument();
+  SetUefiMode(FlashRunModeCapsule);
+  EXPECT_TRUE(InitLogSetting());
+  EXPECT_EQ(LogSwitches.ToFile, 0);
+  EXPECT_EQ(LogSwitches.Threshold, 0);
+  EXPECT_EQ(LogSwitches.OnScreen, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LogTable, ::testing::ValuesIn(kLogCases),

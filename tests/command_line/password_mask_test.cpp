@@ -46,8 +46,10 @@ TEST_F(PasswordMask, LogConsoleAndSavedLineShowStarsOnly) {
   EXPECT_EQ(Narrow(GetPasswordArgument()), "Secret1");
   EXPECT_EQ(std::string(GetPwdCommandPassword()), "hunter2");
 
+  const std::string log = LogFile();
   const std::string console = Console();
-  for (const std::string &seen : {console}) {
+  ASSERT_FALSE(log.empty());
+  for (const std::string &seen : {log, console}) {
     EXPECT_NE(seen.find(" Command -p=*******\r\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find(" Command -pwd:\r\n"), std::string::npos) << seen;
     EXPECT_EQ(seen.find("Secret1"), std::string::npos) << seen;
@@ -84,6 +86,13 @@ TEST_F(PasswordMask, MaskOfATextCoversEveryPasswordValue) {
     MaskPasswordValues(c.text.data());
     EXPECT_EQ(Narrow(c.text.c_str()), c.masked);
   }
+}
+
+TEST_F(PasswordMask, SavedLineIsMaskedWhoeverSavesIt) {
+  SaveCommandLine(u" -all -p=abc -pwd:de");
+  UINT32 size = 0;
+  EXPECT_EQ(Narrow(GetSavedCommandLine(&size)), " -all -p=*** -pwd:**");
+  EXPECT_EQ(size, 21u * 2);
 }
 
 TEST_F(PasswordMask, ClearedAfterTheCheck) {

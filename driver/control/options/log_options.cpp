@@ -2,6 +2,7 @@
 
 #include "control/command_line.h"
 #include "control/log.h"
+#include "control/run_mode.h"
 #include "control/config/ini_settings.h"
 #include "control/number_helpers.h"
 #include "control/string_helpers.h"
@@ -34,12 +35,17 @@ BOOLEAN InitLogSetting() {
   IniLogFileSettings LogFile = {};
   IniLogFile(0, &LogFile);
   IniLogFile(1, &LogFile);
-  UINT8 ToFile = DebugToFile ? 1 : LogFile.Flag;
-  UINT8 OnScreen = DebugOnScreen ? 1 : LogFile.LogOnScreen;
+  // A capsule run has no command line: an earlier shell run's options of the
+  // same load do not count.
+  const BOOLEAN Shell = IsUefiMode() == FlashRunModeShell;
+  const UINT8 OptionToFile = Shell ? DebugToFile : 0;
+  const UINT8 OptionOnScreen = Shell ? DebugOnScreen : 0;
+  UINT8 ToFile = OptionToFile ? 1 : LogFile.Flag;
+  UINT8 OnScreen = OptionOnScreen ? 1 : LogFile.LogOnScreen;
   // Either option asks for every detail; otherwise the setting's own level
   // is the threshold. The higher of the two wins.
   UINT8 Threshold = LogFile.Level;
-  if ((DebugToFile || DebugOnScreen) && Threshold < DEBUG_LOG_LEVEL) Threshold = DEBUG_LOG_LEVEL;
+  if ((OptionToFile || OptionOnScreen) && Threshold < DEBUG_LOG_LEVEL) Threshold = DEBUG_LOG_LEVEL;
   SetLogSetting(ToFile, Threshold, OnScreen);
   return TRUE;
 }
