@@ -1,0 +1,204 @@
+// A simulated laptop as its firmware presents it: where the driver finds the
+// ZENTI channel and what each ZENTI function answers. Plain data; the member
+// initialisers are the default board. Tests change fields before the
+// firmware is set up (platform data: channel, signature, ACPI, PCI, reserved
+// memory) or at any time (answers, which are read at each call).
+//
+// Every firmware area is its own sub-record, so later areas (flash ROM
+// contents, geometry and regions, EC, ME, device firmware, secure capsule,
+// PFAT, OEM secure flash, password) are added as new members, served by new
+// rows of the function table, without reworking these.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/firmware/variable_store.h"
+#include "sim/firmware/zenti_registers.h"
+
+namespace sim {
+
+// The soft-SMI channel: a call is taken only when DX, AL and EBX match.
+struct SmiChannel {
+  uint16_t commandPort = 0xB2;  // also the FACP's SMI_CMD
+  uint8_t commandValue = 0xD0;  // also the byte after "$ZENTI"
+  uint32_t callerSignature = kDefaultCallerSignature;
+};
+
+// "$ZENTI" followed by the command value in the 128 KiB from E0000h.
+struct ZentiSignature {
+  bool present = true;
+  uint32_t offset = 0xF5A0;  // from E0000h; the driver looks at multiples of 16 only
+};
+
+// The ACPI tables the driver walks: RSDP (configuration table), RSDT, FACP,
+// DSDT and, when the reserved memory is named there, ZENT.
+struct AcpiTables {
+  bool acpi10Entry = true;  // configuration-table entries
+  bool acpi20Entry = true;
+  // With both entries: the ACPI 1.0 entry's RSDP leads to an RSDT without
+  // entries, so a driver that takes it instead of the 2.0 one finds nothing.
+  bool legacyRsdpHasEmptyRsdt = false;
+  bool facpPresent = true;
+  std::optional<uint32_t> smiCommandField;   // FACP SMI_CMD when not the channel's port (0: none)
+  std::string dsdtSignature = "DSDT";         // 4 characters
+  std::string dsdtOemId = "TRVKSM";           // 6 characters
+  std::vector<std::string> otherTables = {"APIC", "HPET"};  // listed before the FACP
+  bool zeroRsdtEntry = false;                 // an entry of 0 listed first
+  std::optional<uint32_t> rsdtLength;         // Length field when not the real one
+  uint32_t zentLength = 56;                   // the ZENT table's Length (at least 36)
+};
+
+// PCI configuration of the host bridge 00:00.0.
+struct PciHostBridge {
+  uint16_t subsystemVendorId = 0x7A84;  // offset 2Ch
+};
+
+// 10h: may this tool flash, and which interface version.
+struct FlashPermission {
+  uint8_t permission = 1;              // AH; 1 allows
+  uint16_t interfaceVersion = 0x1600;  // CX
+  uint32_t help1 = 0;
+  uint32_t help2 = 0;
+};
+
+// 10h: AC adapter and battery.
+struct PowerState {
+  bool acPresent = true;
+  bool batteryPresent = true;  // false answers a charge of 0
+  uint8_t batteryBound = 20;   // DC bound
+  uint8_t batteryPercent = 80; // DC life, sent as it stands (101 is possible)
+};
+
+// 10h: "$BIOSCHK" structure at answer offset 13.
+struct BiosCheck {
+  bool present = true;
+  uint32_t structureSize = 13;  // counted from the tag
+  uint8_t checkBvdt = 1;        // 0: no image check wanted
+};
+
+// 10h: "$CMDFILT" block, anywhere in the 1024-byte answer.
+struct CommandFilter {
+  bool present = false;
+  uint32_t offset = 26;                 // in the answer; cut at the answer's end
+  std::vector<uint8_t> mask;            // one byte per group
+  std::optional<uint32_t> declaredSize; // size field when not 12 + mask bytes
+};
+
+// The eight flags of 11h as the driver derives them from AH (S) and ECX (E).
+struct BiosSwitches {
+  bool checkModelName = false;         // S bit 0
+  bool checkModelVersion = false;      // S bit 1
+  bool displayModelName = true;        // S bit 4 clear
+  bool displayModelVersion = true;     // S bit 5 clear
+  bool allowSameVersionUpdate = false; // S bit 2
+  bool compareBeforeWrite = true;      // S bit 6 clear
+  bool verifyFileChecksum = false;     // S bit 3
+  bool allowAlpCommand = false;        // S bit 7 and E bit 0
+};
+
+// Who the platform is: vendor ID (10h), model, BIOS version and switches (11h).
+struct Identity {
+  uint16_t vendorId = 0x7A84;
+  std::u16string modelName = u"TRV Simulated 14";  // 32 characters answered at most
+  std::u16string biosVersion = u"1.00.00";         // 128 characters answered at most
+  uint8_t biosSwitch = 0;     // AH of 11h
+  uint32_t extendSwitch = 0;  // ECX of 11h
+
+  void SetSwitches(const BiosSwitches &switches);  // encodes biosSwitch and extendSwitch
+};
+
+// 1Ch: Intel Anti-Theft state, answered in CL.
+struct AntiTheft {
+  bool present = false;      // bit 7
+  bool enrolled = false;     // bit 0
+  bool stolen = false;       // bit 1 clear
+  bool timerEnough = true;   // bit 2
+  bool flashAllowed = true;  // bit 6
+
+  uint8_t EncodeCl() const;
+};
+
+// One region of the whole ROM map (1Eh).
+struct RomRegion {
+  uint8_t type;
+  uint32_t start;  // physical address
+  uint32_t size;
+  uint32_t attributes = 0;
+};
+
+// The BIOS flash. The whole ROM map is kept as given: changing the size does
+// not move the regions.
+struct FlashRom {
+  uint32_t size = 0x1000000;
+  std::vector<RomRegion> wholeRomMap;  // default: a layout filling the default size
+
+  uint32_t Base() const { return static_cast<uint32_t>(0x100000000ull - size); }
+};
+
+// Memory the firmware reserves for the tool's command buffers (and an image
+// buffer): answered by 83h, or named by the ACPI ZENT table when 83h answers
+// EFh, or not at all (83h answers EFh and there is no ZENT table).
+struct ReservedMemory {
+  enum class Source { Zenti83h, ZentTable, None };
+  Source source = Source::Zenti83h;
+  uint32_t commandSize = 0x30000;
+  uint32_t imageSize = 0;
+  // 0: placed in the arena (platform pages) when the firmware is set up.
+  uint32_t commandAddress = 0;
+  uint32_t imageAddress = 0;
+};
+
+// 00h and 01h beyond the store.
+struct VariableOptions {
+  // A variable larger than the room of a read answers 02h with its size. When
+  // set, it answers 00h with its size and no data instead (a firmware that
+  // leaves the check to the caller).
+  bool oversizeReadSucceeds = false;
+};
+
+// 1Fh: what the firmware answers in EDI, and what it was told.
+struct HookPoints {
+  std::map<uint32_t, uint32_t> results;  // hook point -> EDI; absent: EDI left alone
+  std::vector<uint32_t> received;        // every hook point, in order
+};
+
+// 16h: one completion request as received.
+struct CompletionRequest {
+  uint8_t clearCmos;  // CH
+  uint8_t action;     // CL
+  uint8_t status;     // record byte 12
+  bool operator==(const CompletionRequest &) const = default;
+};
+
+struct Board {
+  Board();  // the default board: layout and variables below
+
+  SmiChannel smi;
+  ZentiSignature zentiSignature;
+  AcpiTables acpi;
+  PciHostBridge pci;
+
+  FlashPermission permission;
+  PowerState power;
+  BiosCheck biosCheck;
+  CommandFilter commandFilter;
+  Identity identity;
+  AntiTheft antiTheft;
+  FlashRom flash;
+  ReservedMemory reservedMemory;
+
+  VariableStore variables;  // default: "SetupMode" present (secure-boot capable)
+  VariableOptions variableOptions;
+
+  HookPoints hookPoints;
+  std::vector<CompletionRequest> completions;
+};
+
+// The default whole ROM map for a ROM of the given size below 4 GiB.
+std::vector<RomRegion> DefaultWholeRomMap(uint32_t romSize);
+
+}  // namespace sim

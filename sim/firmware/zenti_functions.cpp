@@ -1,0 +1,20 @@
+#include "sim/firmware/zenti_functions.h"
+
+namespace sim {
+
+std::span<const ZentiFunctionRow> ZentiFunctionTable() {
+  static constexpr ZentiFunctionRow kRows[] = {
+      {0x00, ReadVariableFunction, "read variable"},
+      {0x01, WriteVariableFunction, "write variable"},
+      {0x10, PlatformStatusFunction, "platform status"},
+      {0x11, PlatformInformationFunction, "platform information"},
+      {0x16, FlashCompleteFunction, "flash complete"},
+      {0x1C, AntiTheftStatusFunction, "anti-theft status"},
+      {0x1E, WholeRomMapFunction, "whole ROM map"},
+      {0x1F, HookPointFunction, "hook point"},
+      {0x83, ReservedMemoryFunction, "reserved memory"},
+  };
+  return kRows;
+}
+
+}  // namespace sim

@@ -1,0 +1,32 @@
+// The numbered ZENTI functions the simulated firmware serves, one handler
+// each, and the table that hands them to the dispatcher. A new function is a
+// new handler and a new row.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "sim/firmware/call_context.h"
+#include "sim/firmware/zenti_handler.h"
+
+namespace sim {
+
+struct ZentiFunctionRow {
+  uint8_t function;
+  FunctionHandler handler;
+  const char *name;
+};
+
+std::span<const ZentiFunctionRow> ZentiFunctionTable();
+
+uint8_t ReadVariableFunction(ZentiCallContext &context);          // 00h
+uint8_t WriteVariableFunction(ZentiCallContext &context);         // 01h
+uint8_t PlatformStatusFunction(ZentiCallContext &context);        // 10h
+uint8_t PlatformInformationFunction(ZentiCallContext &context);   // 11h
+uint8_t FlashCompleteFunction(ZentiCallContext &context);         // 16h
+uint8_t AntiTheftStatusFunction(ZentiCallContext &context);       // 1Ch
+uint8_t WholeRomMapFunction(ZentiCallContext &context);           // 1Eh
+uint8_t HookPointFunction(ZentiCallContext &context);             // 1Fh
+uint8_t ReservedMemoryFunction(ZentiCallContext &context);        // 83h
+
+}  // namespace sim

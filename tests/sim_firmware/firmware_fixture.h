@@ -1,0 +1,100 @@
+// A platform and a board per test; the firmware is set up by Start() after
+// the test changed the board. Calls go through the seam the driver uses,
+// InvokeZentiSmi. Records are built and read here with plain byte code, not
+// with the simulator's own helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/firmware/simulated_firmware.h"
+#include "sim/uefi/platform.h"
+#include "uefi/base.h"
+
+extern "C" void EFIAPI InvokeZentiSmi(void *Block);
+
+using Bytes = std::vector<uint8_t>;
+
+inline uint32_t Le32At(const Bytes &b, size_t at) {
+  return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 | uint32_t{b.at(at + 2)} << 16 | uint32_t{b.at(at + 3)} << 24;
+}
+inline uint16_t Le16At(const Bytes &b, size_t at) { return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8); }
+inline void SetLe32(Bytes &b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void SetLe16(Bytes &b, size_t at, uint16_t v) {
+  b.at(at) = static_cast<uint8_t>(v);
+  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
+}
+inline void SetText(Bytes &b, size_t at, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) b.at(at + i) = static_cast<uint8_t>(text[i]);
+}
+inline std::string TextAt(const Bytes &b, size_t at, size_t length) {
+  return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + length));
+}
+
+class FirmwareTest : public ::testing::Test {
+ protected:
+  FirmwareTest() {
+    sim::SetFailureHandler([this](const std::string &message) { failures.push_back(message); });
+  }
+  ~FirmwareTest() override {
+    firmware_.reset();
+    sim::SetFailureHandler({});
+  }
+
+  sim::SimulatedFirmware &Start() {
+    firmware_.emplace(platform, board);
+    return *firmware_;
+  }
+  sim::SimulatedFirmware &firmware() { return *firmware_; }
+  sim::ZentiHandler &handler() { return firmware_->handler(); }
+  sim::Board &live() { return firmware_->board(); }  // the board the firmware serves
+
+  // The registers the driver loads for a call.
+  sim::ZentiRegisters Registers(uint8_t function, uint32_t ecx = 0, uint32_t esi = 0, uint32_t edi = 0) const {
+    sim::ZentiRegisters regs;
+    regs.eax = uint32_t{function} << 8 | board.smi.commandValue;
+    regs.ebx = board.smi.callerSignature;
+    regs.ecx = ecx;
+    regs.edx = board.smi.commandPort;
+    regs.esi = esi;
+    regs.edi = edi;
+    return regs;
+  }
+  // Through the seam, as a 24-byte block; the registers handed back.
+  static sim::ZentiRegisters Smi(sim::ZentiRegisters regs) {
+    uint32_t block[6] = {regs.eax, regs.ebx, regs.ecx, regs.edx, regs.esi, regs.edi};
+    InvokeZentiSmi(block);
+    return {block[0], block[1], block[2], block[3], block[4], block[5]};
+  }
+  sim::ZentiRegisters Call(uint8_t function, uint32_t ecx = 0, uint32_t esi = 0, uint32_t edi = 0) {
+    return Smi(Registers(function, ecx, esi, edi));
+  }
+
+  // Pages below 256 MiB holding the bytes, zero beyond them up to size.
+  uint32_t Buffer(const Bytes &bytes, size_t size = 0) {
+    size = std::max(size, bytes.size());
+    EFI_PHYSICAL_ADDRESS address = 0x0FFFFFFF;
+    EXPECT_EQ(platform.Memory().AllocatePages(AllocateMaxAddress, EfiBootServicesData, EFI_SIZE_TO_PAGES(size),
+                                              &address),
+              EFI_SUCCESS);
+    Bytes filled(EFI_SIZE_TO_PAGES(size) * EFI_PAGE_SIZE, 0);
+    std::copy(bytes.begin(), bytes.end(), filled.begin());
+    platform.Memory().Write(address, filled);
+    return static_cast<uint32_t>(address);
+  }
+  Bytes Memory(uint64_t address, size_t size) { return platform.Memory().Read(address, size); }
+
+  sim::Platform platform;
+  sim::Board board;
+  std::vector<std::string> failures;
+
+ private:
+  std::optional<sim::SimulatedFirmware> firmware_;
+};
