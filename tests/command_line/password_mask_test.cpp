@@ -1,54 +1,42 @@
 // A typed password never reaches the console, the log file or the saved
 // command line in the clear.
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "control/command_line/argument_parser.h"
 #include "control/command_line/option_values.h"
 #include "control/command_line/password_mask.h"
-#include "control/current_directory.h"
 #include "control/log.h"
 #include "control/override_variables.h"
 #include "driver_fixture.h"
+#include "support/front_end.h"
+#include "support/host_files.h"
 
 namespace command_line_test {
 namespace {
 
-class PasswordMask : public DriverFixture {
+// The front end loads the driver and hands over the volume, the directory and
+// the arguments; the parse then logs to the console and to the log file.
+class PasswordFromFrontEnd : public ::testing::Test {
  protected:
-  PasswordMask() {
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("trevok_pwd_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  std::to_string(reinterpret_cast<uintptr_t>(this)));
-    std::filesystem::create_directories(directory_);
-    platform_.AddVolume(directory_, sim::DeviceKind::Usb);
-    SetCurrentDirectory(u"fs0:\\");
-  }
-  ~PasswordMask() override { std::filesystem::remove_all(directory_); }
-
-  std::string LogFile() {
-    std::ifstream in(directory_ / "KESTRO-Secure.Log", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  std::filesystem::path directory_;
+  trevok_test::FrontEnd frontEnd_;
+  trevok_test::TempDirectory volume_;
 };
 
-TEST_F(PasswordMask, LogConsoleAndSavedLineShowStarsOnly) {
+TEST_F(PasswordFromFrontEnd, LogConsoleAndSavedLineShowStarsOnly) {
+  ASSERT_EQ(frontEnd_.LoadDriver().status, EFI_SUCCESS);
+  trevok_test::ShellSetup setup;
+  setup.volume = &frontEnd_.AddVolume(volume_.Path());
+  setup.arguments = {u"BIOS.BIN", u"-all", u"-p=Secret1", u"/PWD:hunter2", u"-nopause"};
+  frontEnd_.PrepareShellRun(setup);
   SetLogSetting(1, 4, 1);
-  SetArguments({u"BIOS.BIN", u"-all", u"-p=Secret1", u"/PWD:hunter2", u"-nopause"});
   CHAR16 fileName[IMAGE_FILE_NAME_CHARS] = {};
   CHAR16 commandText[COMMAND_TEXT_CHARS] = {};
   ASSERT_TRUE(ProcessArgument(fileName, commandText));
+  EXPECT_EQ(Narrow(fileName), "BIOS.BIN");
   EXPECT_EQ(Narrow(GetPasswordArgument()), "Secret1");
   EXPECT_EQ(std::string(GetPwdCommandPassword()), "hunter2");
 
-  const std::string log = LogFile();
-  const std::string console = Console();
-  ASSERT_FALSE(log.empty());
+  const std::string log = trevok_test::ReadHostFile(volume_.Path() / "KESTRO-Secure.Log").value_or("");
+  const std::string console = frontEnd_.ConsoleText();
+  ASSERT_NE(log.find("===> ProcessArgument"), std::string::npos) << log;
   for (const std::string &seen : {log, console}) {
     EXPECT_NE(seen.find(" Command -p=*******\r\n"), std::string::npos) << seen;
     EXPECT_NE(seen.find(" Command -pwd:\r\n"), std::string::npos) << seen;
@@ -61,6 +49,8 @@ TEST_F(PasswordMask, LogConsoleAndSavedLineShowStarsOnly) {
   EXPECT_EQ(Narrow(saved), " -all -p=******* /PWD:******* -nopause");
   EXPECT_EQ(size, (Narrow(saved).size() + 1) * 2);
 }
+
+using PasswordMask = DriverFixture;
 
 TEST_F(PasswordMask, RefusedCommandLineShowsTheTokenMasked) {
   SetArguments({u"-p=Secret1", u"-bogus", u"-pwd:hunter2"});
