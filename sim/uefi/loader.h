@@ -37,6 +37,7 @@ struct LoadResult {
   EFI_STATUS status;        // EFI_LOAD_ERROR for bad bytes, else the entry point's answer
   EFI_HANDLE handle;        // NULL only when the bytes were refused
   EFI_LOADED_IMAGE_PROTOCOL *image;
+  std::string refusal;      // why the bytes were refused
 };
 
 }  // namespace sim

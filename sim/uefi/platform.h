@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "sim/uefi/acpi.h"
 #include "sim/uefi/arena.h"
 #include "sim/uefi/capsule_progress.h"
 #include "sim/uefi/clock.h"
@@ -71,7 +72,7 @@ class Platform {
   // On failure of the entry point the handle, its Loaded Image, whatever else
   // the entry installed and the image pages all stay, so that tests can see
   // what a failed load left behind. Bytes that are not a PE32+ image give
-  // EFI_LOAD_ERROR and no handle.
+  // EFI_LOAD_ERROR, no handle and the reason in `refusal`.
   LoadResult LoadImage(std::span<const uint8_t> pe, EFI_IMAGE_ENTRY_POINT entry,
                        const ImageLoadOptions &options = {});
   // A handle with a Loaded Image protocol and no code: the front end's own

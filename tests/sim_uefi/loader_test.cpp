@@ -145,11 +145,10 @@ TEST_F(LoaderTest, BytesThatAreNotAnImageAreRefused) {
   for (const Case &c : cases) {
     std::vector<uint8_t> pe = TinyPe();
     c.spoil(pe);
-    failures.clear();
     sim::LoadResult result = platform.LoadImage(pe, Entry);
     EXPECT_EQ(result.status, EFI_LOAD_ERROR) << c.what;
     EXPECT_EQ(result.handle, nullptr) << c.what;
-    EXPECT_EQ(failures.size(), 1u) << c.what;
+    EXPECT_FALSE(result.refusal.empty()) << c.what;
   }
   EXPECT_EQ(gEntry.handle, nullptr);  // never called
   EXPECT_TRUE(sim::ParsePe(TinyPe()).has_value());
