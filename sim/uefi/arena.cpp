@@ -78,6 +78,13 @@ bool Arena::Contains(uint64_t address, uint64_t length) {
   return address >= kArenaBase && address <= kPoolLimit && length <= kPoolLimit - address;
 }
 
+bool Arena::TakeAllowance(std::optional<uint64_t> &left) {
+  if (!left) return true;
+  if (*left == 0) return false;
+  --*left;
+  return true;
+}
+
 // ---- pages ----
 
 bool Arena::RunIsFree(uint64_t address, uint64_t pages) const {
@@ -115,6 +122,7 @@ EFI_STATUS Arena::AllocatePages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE memoryTy
                                 EFI_PHYSICAL_ADDRESS *memory) {
   if (type >= MaxAllocateType || memory == nullptr || !ValidMemoryType(memoryType) || pages == 0)
     return EFI_INVALID_PARAMETER;
+  if (!TakeAllowance(faults_.pageAllocationsLeft)) return EFI_OUT_OF_RESOURCES;
   uint64_t address = 0;
   switch (type) {
     case AllocateAnyPages:
@@ -227,7 +235,7 @@ void Arena::ReleasePoolRange(uint64_t start, uint64_t total) {
 
 EFI_STATUS Arena::AllocatePool(EFI_MEMORY_TYPE poolType, UINTN size, VOID **buffer) {
   if (buffer == nullptr || !ValidMemoryType(poolType)) return EFI_INVALID_PARAMETER;
-  if (size > kPoolLimit - kPoolBase) return EFI_OUT_OF_RESOURCES;
+  if (size > kPoolLimit - kPoolBase || !TakeAllowance(faults_.poolAllocationsLeft)) return EFI_OUT_OF_RESOURCES;
   uint64_t total = (kPoolRedZone + size + kPoolRedZone + kPoolAlign - 1) & ~(kPoolAlign - 1);
   uint64_t start = TakePoolRange(total);
   if (start == 0) return EFI_OUT_OF_RESOURCES;

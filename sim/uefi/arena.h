@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,13 @@ inline constexpr uint64_t kLegacyBase = 0xE0000;
 inline constexpr uint64_t kLegacyLimit = 0x100000;
 inline constexpr uint64_t kPoolRedZone = 32;  // bytes on each side of a block
 
+// Allocation failures a test can switch on: after the given number of
+// further successful allocations, each one answers EFI_OUT_OF_RESOURCES.
+struct MemoryFaults {
+  std::optional<uint64_t> poolAllocationsLeft;
+  std::optional<uint64_t> pageAllocationsLeft;
+};
+
 class Arena {
  public:
   Arena();  // maps the arena; prints and aborts when it cannot
@@ -40,6 +48,8 @@ class Arena {
   EFI_STATUS FreePages(EFI_PHYSICAL_ADDRESS memory, UINTN pages);
   EFI_STATUS AllocatePool(EFI_MEMORY_TYPE poolType, UINTN size, VOID **buffer);
   EFI_STATUS FreePool(VOID *buffer);
+
+  MemoryFaults &Faults() { return faults_; }
 
   // Pages and pool blocks the code under test holds (allocated through boot
   // services and not freed): compare before and after to prove no leak.
@@ -77,6 +87,7 @@ class Arena {
   uint64_t TakePoolRange(uint64_t total);
   void ReleasePoolRange(uint64_t start, uint64_t total);
   void CheckRedZones(uint64_t user, const PoolBlock &block);
+  static bool TakeAllowance(std::optional<uint64_t> &left);
 
   std::vector<PageState> pages_;  // one per 4 KiB page from address 0
   uint64_t clientPages_ = 0;
@@ -87,6 +98,7 @@ class Arena {
   std::map<uint64_t, uint64_t> freeRanges_;  // reusable pool ranges, start -> length
   uint64_t poolTop_ = kPoolBase;
   uint64_t poolBytes_ = 0;
+  MemoryFaults faults_;
 };
 
 }  // namespace sim

@@ -19,6 +19,13 @@ class VirtualClock {
   void AdvanceNanoseconds(uint64_t ns) { ns_ += ns; }
   void AdvanceMicroseconds(uint64_t us) { ns_ += us * 1000; }
 
+  // The Stall boot service: moves the clock on and counts the call.
+  void Stall(uint64_t us) {
+    ++stalls_;
+    AdvanceMicroseconds(us);
+  }
+  uint64_t StallCalls() const { return stalls_; }
+
   // Ticks at kTscHz. Each read moves the clock on by one nanosecond, so that a
   // loop waiting on the counter alone still ends.
   uint64_t ReadTsc();
@@ -30,6 +37,7 @@ class VirtualClock {
 
  private:
   uint64_t ns_ = 0;
+  uint64_t stalls_ = 0;
   EFI_TIME start_{2024, 1, 1, 0, 0, 0, 0, 0, 0x07FF, 0, 0};
 };
 

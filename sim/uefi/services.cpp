@@ -100,7 +100,7 @@ EFI_STATUS EFIAPI GetNextMonotonicCount(UINT64 *count) {
   return EFI_SUCCESS;
 }
 EFI_STATUS EFIAPI Stall(UINTN microseconds) {
-  P().Clock().AdvanceMicroseconds(microseconds);
+  P().Clock().Stall(microseconds);
   return EFI_SUCCESS;
 }
 EFI_STATUS EFIAPI SetWatchdogTimer(UINTN, UINT64, UINTN, CHAR16 *) { return EFI_SUCCESS; }

@@ -121,6 +121,20 @@ TEST_F(MemoryTest, PoolMisuseIsReported) {
   EXPECT_NE(failures[0].find("double free"), std::string::npos) << failures[0];
 }
 
+TEST_F(MemoryTest, AllocationsCanBeMadeToFail) {
+  platform.Memory().Faults().poolAllocationsLeft = 1;
+  VOID *first = nullptr, *second = nullptr;
+  EXPECT_EQ(bs()->AllocatePool(EfiBootServicesData, 8, &first), EFI_SUCCESS);
+  EXPECT_EQ(bs()->AllocatePool(EfiBootServicesData, 8, &second), EFI_OUT_OF_RESOURCES);
+  platform.Memory().Faults().pageAllocationsLeft = 0;
+  EFI_PHYSICAL_ADDRESS address = 0x0FFFFFFF;
+  EXPECT_EQ(bs()->AllocatePages(AllocateMaxAddress, EfiBootServicesData, 1, &address), EFI_OUT_OF_RESOURCES);
+  platform.Memory().Faults() = {};
+  EXPECT_EQ(bs()->AllocatePool(EfiBootServicesData, 8, &second), EFI_SUCCESS);
+  bs()->FreePool(first);
+  bs()->FreePool(second);
+}
+
 TEST_F(MemoryTest, NewMemoryIsNotZero) {
   // Firmware hands out memory as it finds it: code that forgets to clear shows up.
   VOID *block = nullptr;

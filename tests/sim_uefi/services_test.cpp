@@ -71,6 +71,7 @@ TEST_F(ServicesTest, StallMovesTheVirtualClockOnly) {
   uint64_t before = platform.Clock().Microseconds();
   EXPECT_EQ(bs()->Stall(5'000'000), EFI_SUCCESS);  // five simulated seconds, at once
   EXPECT_EQ(platform.Clock().Microseconds() - before, 5'000'000u);
+  EXPECT_EQ(platform.Clock().StallCalls(), 1u);
 }
 
 TEST_F(ServicesTest, GetTimeCountsFromTheStartDate) {
