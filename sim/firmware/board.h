@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/firmware/flash_layout.h"
 #include "sim/firmware/variable_store.h"
 #include "sim/firmware/zenti_registers.h"
 
@@ -135,6 +136,16 @@ struct RomRegion {
 struct FlashRom {
   uint32_t size = 0x1000000;
   std::vector<RomRegion> wholeRomMap;  // default: a layout filling the default size
+
+  // The layout that 12h, 13h and 17h answer (flash_layout.h). The erase
+  // blocks go from Base() up; none listed: blocks of kDefaultFlashBlockSize
+  // over the whole size (BlockGroupsOf, FlashBlockAt in flash_geometry.h).
+  FlashPartIdentity part;
+  std::vector<FlashBlockGroup> blockGroups;
+  std::vector<PrivateRegion> privateRegions;
+  std::vector<ProtectRegion> protectRegions;
+  std::vector<DescriptorRegion> descriptorMap;       // the board's; empty: no descriptor
+  std::vector<DescriptorRegion> imageDescriptorMap;  // answered for an offered image
 
   uint32_t Base() const { return static_cast<uint32_t>(0x100000000ull - size); }
 };

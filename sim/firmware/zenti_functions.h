@@ -23,7 +23,10 @@ uint8_t ReadVariableFunction(ZentiCallContext &context);          // 00h
 uint8_t WriteVariableFunction(ZentiCallContext &context);         // 01h
 uint8_t PlatformStatusFunction(ZentiCallContext &context);        // 10h
 uint8_t PlatformInformationFunction(ZentiCallContext &context);   // 11h
+uint8_t RomMapFunction(ZentiCallContext &context);                // 12h
+uint8_t FlashPartFunction(ZentiCallContext &context);             // 13h
 uint8_t FlashCompleteFunction(ZentiCallContext &context);         // 16h
+uint8_t DescriptorMapFunction(ZentiCallContext &context);         // 17h
 uint8_t AntiTheftStatusFunction(ZentiCallContext &context);       // 1Ch
 uint8_t WholeRomMapFunction(ZentiCallContext &context);           // 1Eh
 uint8_t HookPointFunction(ZentiCallContext &context);             // 1Fh
