@@ -1,7 +1,10 @@
 // Simple File System volumes backed by host directories, with FAT rules:
 // names match without regard to case, '\' separates (a leading '\' starts at
 // the volume root), "." and ".." resolve but never leave the volume's
-// directory (symbolic links are not followed out of it either).
+// directory. Symbolic links are never followed: they are not listed, and
+// opening or creating one answers EFI_ACCESS_DENIED. Other characters FAT
+// refuses ("*/:<>?| and controls) answer EFI_INVALID_PARAMETER, as does ".."
+// at the root.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,7 @@ enum class DeviceKind { Usb, Nvme, Sata, Atapi, Emmc };
 
 // Faults a test can switch on at any time.
 struct VolumeFaults {
-  bool writeProtected = false;         // opens for writing and creation answer EFI_WRITE_PROTECTED
+  bool writeProtected = false;         // opens for writing answer EFI_WRITE_PROTECTED, Delete warns
   std::optional<UINTN> writeLimit;     // each Write writes at most this many bytes and answers success
   EFI_STATUS writeStatus = EFI_SUCCESS;  // not success: Write writes nothing and answers it
   bool deleteFails = false;            // Delete closes the handle and answers EFI_WARN_DELETE_FAILURE
