@@ -1,11 +1,12 @@
 // The host build's register-level soft-SMI routine: where the driver's UEFI
 // build writes AL to port DX and counts down, the simulator hands the block
 // to the simulated firmware and returns at once.
+#include "sim/firmware/smi_seam.h"
+
 #include <cstring>
 
 #include "sim/firmware/zenti_handler.h"
 #include "sim/uefi/failure.h"
-#include "uefi/base.h"
 
 extern "C" void EFIAPI InvokeZentiSmi(void *Block) {
   if (Block == nullptr) {

@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "sim/firmware/simulated_firmware.h"
+#include "sim/firmware/smi_seam.h"
 #include "sim/uefi/platform.h"
 #include "uefi/base.h"
-
-extern "C" void EFIAPI InvokeZentiSmi(void *Block);
 
 using Bytes = std::vector<uint8_t>;
 
