@@ -36,11 +36,6 @@ void Put16(std::span<uint8_t> data, size_t offset, uint16_t value) { PutLe(data,
 void Put32(std::span<uint8_t> data, size_t offset, uint32_t value) { PutLe(data, offset, 4, value); }
 void Put64(std::span<uint8_t> data, size_t offset, uint64_t value) { PutLe(data, offset, 8, value); }
 
-void PutBytes(std::span<uint8_t> data, size_t offset, std::span<const uint8_t> value) {
-  if (!Fits(data.size(), offset, value.size())) return;
-  for (size_t i = 0; i < value.size(); ++i) data[offset + i] = value[i];
-}
-
 void PutAscii(std::span<uint8_t> data, size_t offset, std::string_view text) {
   if (!Fits(data.size(), offset, text.size())) return;
   for (size_t i = 0; i < text.size(); ++i) data[offset + i] = static_cast<uint8_t>(text[i]);
@@ -67,14 +62,6 @@ EFI_GUID GetGuid(std::span<const uint8_t> data, size_t offset) {
   guid.Data3 = Get16(data, offset + 6);
   for (size_t i = 0; i < 8; ++i) guid.Data4[i] = data[offset + 8 + i];
   return guid;
-}
-
-void PutGuid(std::span<uint8_t> data, size_t offset, const EFI_GUID &guid) {
-  if (!Fits(data.size(), offset, 16)) return;
-  Put32(data, offset, guid.Data1);
-  Put16(data, offset + 4, guid.Data2);
-  Put16(data, offset + 6, guid.Data3);
-  for (size_t i = 0; i < 8; ++i) data[offset + 8 + i] = guid.Data4[i];
 }
 
 Bytes Le32(uint32_t value) {

@@ -25,8 +25,7 @@ void Put16(std::span<uint8_t> data, size_t offset, uint16_t value);
 void Put32(std::span<uint8_t> data, size_t offset, uint32_t value);
 void Put64(std::span<uint8_t> data, size_t offset, uint64_t value);
 
-// Raw bytes / ASCII text without terminator.
-void PutBytes(std::span<uint8_t> data, size_t offset, std::span<const uint8_t> value);
+// ASCII text without terminator.
 void PutAscii(std::span<uint8_t> data, size_t offset, std::string_view text);
 // True when the bytes at offset are exactly the text (no terminator).
 bool HasAscii(std::span<const uint8_t> data, size_t offset, std::string_view text);
@@ -36,7 +35,6 @@ void PutUtf16(std::span<uint8_t> data, size_t offset, std::u16string_view text, 
 
 // An EFI_GUID in its byte layout (Data1..3 little endian, Data4 as bytes).
 EFI_GUID GetGuid(std::span<const uint8_t> data, size_t offset);
-void PutGuid(std::span<uint8_t> data, size_t offset, const EFI_GUID &guid);
 
 // The bytes of a 32-bit value, low byte first (a signature in text order).
 Bytes Le32(uint32_t value);

@@ -1,6 +1,7 @@
 // The record of one soft SMI as the simulated firmware saw it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,7 +43,7 @@ struct ZentiCall {
            outcome == CallOutcome::Ignored || outcome == CallOutcome::NoHandler;
   }
   // The bytes of the index-th read (the index-th request record), empty when none.
-  const std::vector<uint8_t> &Request(size_t index = 0) const;
+  const std::vector<uint8_t> &Request(std::size_t index = 0) const;
 };
 
 }  // namespace sim

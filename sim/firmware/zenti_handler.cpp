@@ -139,9 +139,4 @@ std::vector<uint8_t> ZentiHandler::TakenFunctions() const {
   return out;
 }
 
-const std::vector<uint8_t> &ZentiCall::Request(size_t index) const {
-  static const std::vector<uint8_t> kNone;
-  return index < reads.size() ? reads[index].bytes : kNone;
-}
-
 }  // namespace sim
