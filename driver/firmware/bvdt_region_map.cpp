@@ -17,9 +17,10 @@ constexpr UINT8 kEndOfList = 0xFF;
 // The console and the log show the same table.
 template <typename Emit>
 VOID WriteRegionMap(Emit Write) {
-  Write(u"                BVDT Protect/Private Region MAP\r\n"
-        u" Type |Start Addr| End Addr |   Size   |  Offset  |Action| Description \r\n"
-        u"------+----------+----------+----------+----------+------+-------------\r\n");
+  Write(
+      u"                BVDT Protect/Private Region MAP\r\n"
+      u" Type |Start Addr| End Addr |   Size   |  Offset  |Action| Description \r\n"
+      u"------+----------+----------+----------+----------+------+-------------\r\n");
   const UINT32 RomBase = RegionMap.Count == 0 ? 0 : GetRomBaseAddress();
   for (UINT32 i = 0; i < RegionMap.Count; ++i) {
     Write(u"  %02Xh | %08X | %08X | %8X | %8X |   %d  |%13s\r\n", RegionMap.Type[i], RegionMap.Start[i],
@@ -35,11 +36,13 @@ BOOLEAN LoadBvdtRegionMap(const VOID *Image, UINT32 Size) {
   ZeroBuffer(RegionMap.Start, sizeof(RegionMap.Start));
   ZeroBuffer(RegionMap.End, sizeof(RegionMap.End));
   ZeroBuffer(RegionMap.Action, sizeof(RegionMap.Action));
+  // The count goes with the arrays, so that a failed load leaves no entries
+  // that are no longer there.
+  RegionMap.Count = 0;
   UINT32 TagAt = 0;
   UINT32 TagLength = 0;
   if (!FindZentiSignature(Image, Size, &TagAt, &TagLength)) return FALSE;
   RegionMap.Loaded = 1;
-  RegionMap.Count = 0;
 
   // The walk stops at the end of the list, after 200 entries, or where the
   // image ends: an entry cut off by the end is not read.

@@ -28,8 +28,9 @@ struct BvdtRegionMap {
 };
 
 // Reads the image's map into the module map (each load replaces the entries).
-// FALSE, silently, when the image has no "$ZENTI" tag; the arrays are then
-// zero but the loaded flag keeps its value.
+// FALSE, silently, when the image has no "$ZENTI" tag; the map is then empty
+// but the loaded flag keeps its value. Entries cut off by the image's end are
+// not read; an end past 4 GiB is clamped to FFFFFFFFh.
 BOOLEAN LoadBvdtRegionMap(const VOID *Image, UINT32 Size);
 // The module map and its entry count (either out may be NULL). TRUE.
 BOOLEAN GetBvdtRegionMap(const BvdtRegionMap **Map, UINT32 *Count);
