@@ -1,14 +1,31 @@
 #include "firmware/flash_part.h"
 
 #include "control/log.h"
+#include "firmware/zenti_transport.h"
 
-static UINT32 RomSize = 0;
-static UINT32 RomBaseAddress = 0;
-static UINT32 RomBlockSize = 0;
-static UINT32 RomBlockCount = 0;
+namespace {
 
-static UINT8 FlashPartStepDone = 0;
-static UINT8 FlashPartStepResult = 0;
+constexpr UINT8 kFunction = 0x13;
+
+UINT32 RomSize = 0;
+UINT32 RomBaseAddress = 0;
+UINT32 RomBlockSize = 0;
+UINT32 RomBlockCount = 0;
+
+UINT8 FlashPartStepDone = 0;
+UINT8 FlashPartStepResult = FALSE;
+
+// The names are NUL-terminated inside their fields only when the firmware
+// says so: log bounded copies.
+template <UINT32 N>
+struct BoundedName {
+  CHAR8 Text[N + 1] = {};
+  explicit BoundedName(const CHAR8 (&Field)[N]) {
+    for (UINT32 i = 0; i < N; ++i) Text[i] = Field[i];
+  }
+};
+
+}  // namespace
 
 UINT32 GetRomSizeFromIndex(UINT8 SizeIndex, UINT32 SizeSpecified) {
   if (SizeIndex >= 1 && SizeIndex <= 11) return 0x20000u << (SizeIndex - 1);
@@ -16,84 +33,110 @@ UINT32 GetRomSizeFromIndex(UINT8 SizeIndex, UINT32 SizeSpecified) {
   return 0;
 }
 
+BOOLEAN Zenti_13h(FlashPartRequest *Request, FlashPartAnswer *Answer) {
+  TraceEnter("Zenti_13h");
+  if (Request == NULL || Request->Info == NULL || Request->Blocks == NULL || Answer == NULL)
+    return ZentiFail("Zenti_13h", kZentiInputNull);
+  ZentiRegisterBlock Block = {};
+  ZentiBufferDescriptor Descriptor = {};
+  SetSmiBufferDesc(&Descriptor.Half[0], Request->Info, sizeof(FlashPartInfo), ZENTI_REGISTER_EDI);
+  SetSmiBufferDesc(&Descriptor.Half[1], Request->Blocks, sizeof(FlashPartBlockInfo), ZENTI_REGISTER_ESI);
+  if (!TriggerSmi(TRUE, kFunction, Request->Ecx, ZENTI_BUFFER2_ADDRESS, ZENTI_BUFFER1_ADDRESS, &Descriptor, &Block))
+    return ZentiFail("Zenti_13h", kZentiCallDriverFailed);
+  Answer->Status = ZentiStatusOf(Block);
+  CopySmiBuffersBack(&Descriptor);
+  if (Answer->Status != ZENTI_SUCCESS) return ZentiFail("Zenti_13h", kZentiNotSuccess);
+  LogMessage(LogLevelDetail, u"===== Flash Part Information =====\r\n");
+  DumpHexData(Request->Info, sizeof(FlashPartInfo));
+  LogMessage(LogLevelDetail, u"===== Flash Part Block Information =====\r\n");
+  DumpHexData(Request->Blocks, 48);
+  TraceExit("Zenti_13h");
+  return TRUE;
+}
+
 BOOLEAN Process13hOutputData(const FlashPartInfo *Info, const FlashPartBlockInfo *Blocks) {
   TraceEnter("Process13hOutputData");
-  if (Info == NULL || Blocks == NULL) {
-    TraceExit("Process13hOutputData", u"Input buffer is NULL");
-    return FALSE;
-  }
-  // Names are NUL-terminated inside their fields only when the firmware says
-  // so: log bounded copies.
-  CHAR8 Vendor[sizeof(Info->Vendor) + 1] = {};
-  CHAR8 Type[sizeof(Info->Type) + 1] = {};
-  for (UINT32 i = 0; i < sizeof(Info->Vendor); ++i) Vendor[i] = Info->Vendor[i];
-  for (UINT32 i = 0; i < sizeof(Info->Type); ++i) Type[i] = Info->Type[i];
-
-  UINT32 Size = GetRomSizeFromIndex(Info->SizeIndex, Info->SizeSpecified);
-  LogMessage(4, u" Flash Part Information (13h)\r\n");
-  LogMessage(4, u"----------------+---------------\r\n");
-  LogMessage(4, u"     Size Index | 0x%X\r\n", Info->SizeIndex);
-  LogMessage(4, u"         Vendor | %a\r\n", Vendor);
-  LogMessage(4, u"           Type | %a\r\n", Type);
-  LogMessage(4, u"      Device ID | 0x%X\r\n", Info->DeviceId);
-  LogMessage(4, u" Size Specified | 0x%X\r\n", Info->SizeSpecified);
-  LogMessage(4, u"                |\r\n");
-  RomSize = Size;
-  RomBaseAddress = (UINT32)(0x100000000ull - Size);
+  if (Info == NULL || Blocks == NULL) return ZentiFail("Process13hOutputData", kZentiInputNull);
+  const UINT32 Size = GetRomSizeFromIndex(Info->SizeIndex, Info->SizeSpecified);
+  LogMessage(LogLevelDetail, u" Flash Part Information (13h)\r\n");
+  LogMessage(LogLevelDetail, u"----------------+---------------\r\n");
+  LogMessage(LogLevelDetail, u"     Size Index | 0x%X\r\n", Info->SizeIndex);
+  LogMessage(LogLevelDetail, u"         Vendor | %a\r\n", BoundedName(Info->Vendor).Text);
+  LogMessage(LogLevelDetail, u"           Type | %a\r\n", BoundedName(Info->Type).Text);
+  LogMessage(LogLevelDetail, u"      Device ID | 0x%X\r\n", Info->DeviceId);
+  LogMessage(LogLevelDetail, u" Size Specified | 0x%X\r\n", Info->SizeSpecified);
+  LogMessage(LogLevelDetail, u"                |\r\n");
+  // A ROM of size 0 has no base and no blocks to write.
+  if (Size == 0) return ZentiFail("Process13hOutputData", u"ROM size is 0");
 
   UINT32 EntryCount = 0;
   UINT32 Total = 0;
+  UINT64 TotalBytes = 0;
   while (EntryCount < FLASH_PART_BLOCK_ENTRIES) {
-    const FlashPartBlockEntry &Entry = Blocks->Entries[EntryCount];
+    const FlashPartBlockEntry Entry = Blocks->Entries[EntryCount];
     if (Entry.BlockSize == 0xFFFF || Entry.BlockSize == 0) break;
-    LogMessage(4, u"     Block size | 0x%X\r\n", Entry.BlockSize);
-    LogMessage(4, u"    Block times | 0x%X\r\n", Entry.BlockCount);
+    LogMessage(LogLevelDetail, u"     Block size | 0x%X\r\n", Entry.BlockSize);
+    LogMessage(LogLevelDetail, u"    Block times | 0x%X\r\n", Entry.BlockCount);
     Total += Entry.BlockCount;
+    TotalBytes += (UINT64)Entry.BlockSize * 256 * Entry.BlockCount;
     ++EntryCount;
-    if (Total > MAX_FLASH_BLOCK_COUNT) {
-      TraceExit("Process13hOutputData",
-                u"Out of buffer, block count larger than MAX_FLASH_BLOCK_COUNT(0x8000)");
-      return FALSE;
-    }
+    if (Total > MAX_FLASH_BLOCK_COUNT)
+      return ZentiFail("Process13hOutputData",
+                       u"Out of buffer, block count larger than MAX_FLASH_BLOCK_COUNT(0x8000)");
   }
+  // Blocks that do not cover the ROM exactly would be written at the wrong
+  // addresses or leave part of it unknown.
+  if (TotalBytes != Size) return ZentiFail("Process13hOutputData", u"Block total differs from ROM size");
+  // The geometry changes only with an answer that is used as a whole.
+  RomSize = Size;
+  RomBaseAddress = (UINT32)(0x100000000ull - Size);
   BuildBlockTable(RomBaseAddress, EntryCount, Blocks->Entries);
-  RomBlockSize = EntryCount != 0 ? (UINT32)Blocks->Entries[0].BlockSize * 256 : 0;
+  RomBlockSize = (UINT32)Blocks->Entries[0].BlockSize * 256;
   RomBlockCount = Total;
 
-  LogMessage(4, u"                |\r\n");
-  LogMessage(4, u"       ROM Size | 0x%X\r\n", RomSize);
-  LogMessage(4, u"   Base Address | 0x%X\r\n", RomBaseAddress);
-  LogMessage(4, u" ROM Block Size | 0x%X\r\n", RomBlockSize);
-  LogMessage(4, u"ROM Block Count | 0x%X\r\n", RomBlockCount);
-  TraceExit("Process13hOutputData", NULL);
+  LogMessage(LogLevelDetail, u"                |\r\n");
+  LogMessage(LogLevelDetail, u"       ROM Size | 0x%X\r\n", RomSize);
+  LogMessage(LogLevelDetail, u"   Base Address | 0x%X\r\n", RomBaseAddress);
+  LogMessage(LogLevelDetail, u" ROM Block Size | 0x%X\r\n", RomBlockSize);
+  LogMessage(LogLevelDetail, u"ROM Block Count | 0x%X\r\n", RomBlockCount);
+  TraceExit("Process13hOutputData");
+  return TRUE;
+}
+
+BOOLEAN FuncGetFlashPartInfo() {
+  TraceEnter("FuncGetFlashPartInfo");
+  // The answer is large for a UEFI stack: it lives with the module.
+  static FlashPartAnswer Answer;
+  Answer = {};
+  FlashPartRequest Request = {0, &Answer.Info, &Answer.Blocks};
+  if (!Zenti_13h(&Request, &Answer)) return ZentiFail("FuncGetFlashPartInfo", kZentiFailed);
+  if (!Process13hOutputData(&Answer.Info, &Answer.Blocks))
+    return ZentiFail("FuncGetFlashPartInfo", u"Process ZENTI 13h output data failed");
+  TraceExit("FuncGetFlashPartInfo");
   return TRUE;
 }
 
 BOOLEAN SMI_GetFlashPartInfo() {
   if (FlashPartStepDone == 0) {
     FlashPartStepDone = 1;
-    // The 13h call itself comes with the firmware transport; until then the
-    // step fails and the geometry stays as decoded so far.
-    FlashPartStepResult = FALSE;
+    FlashPartStepResult = FuncGetFlashPartInfo();
   }
   return FlashPartStepResult;
 }
 
+// A failed step has set no geometry: the accessors then answer 0.
 UINT32 GetRomBaseAddress() {
   SMI_GetFlashPartInfo();
   return RomBaseAddress;
 }
-
 UINT32 GetRomSize() {
   SMI_GetFlashPartInfo();
   return RomSize;
 }
-
 UINT32 GetRomBlockSize() {
   SMI_GetFlashPartInfo();
   return RomBlockSize;
 }
-
 UINT32 GetRomBlockCount() {
   SMI_GetFlashPartInfo();
   return RomBlockCount;

@@ -23,15 +23,33 @@ struct FlashPartBlockInfo {
 } __attribute__((packed));
 static_assert(sizeof(FlashPartBlockInfo) == 1024);
 
+// What the driver hands Zenti_13h and gets back; the buffers of the request
+// usually point into the answer.
+struct FlashPartRequest {
+  UINT8 Ecx;  // always 0
+  FlashPartInfo *Info;
+  FlashPartBlockInfo *Blocks;
+};
+struct FlashPartAnswer {
+  UINT8 Status;
+  FlashPartInfo Info;
+  FlashPartBlockInfo Blocks;
+};
+
 UINT32 GetRomSizeFromIndex(UINT8 SizeIndex, UINT32 SizeSpecified);
 
+BOOLEAN Zenti_13h(FlashPartRequest *Request, FlashPartAnswer *Answer);
 // Decodes a 13h answer: sets the ROM geometry and builds the block table.
+// Refuses a ROM size of 0, more than MAX_FLASH_BLOCK_COUNT blocks, and blocks
+// that do not add up to the ROM size; a refused answer changes nothing.
 BOOLEAN Process13hOutputData(const FlashPartInfo *Info, const FlashPartBlockInfo *Blocks);
 
+BOOLEAN FuncGetFlashPartInfo();
 // The one 13h step of a run; its result, success or failure, is kept.
 BOOLEAN SMI_GetFlashPartInfo();
 
-// Each runs the 13h step first when it has not run; 0 when it failed.
+// Each runs the 13h step first when it has not run; 0 when no answer was
+// decoded.
 UINT32 GetRomBaseAddress();
 UINT32 GetRomSize();
 UINT32 GetRomBlockSize();
