@@ -148,7 +148,7 @@ TEST_F(Reservation, LogTellsWhatWasKeptAndWhy) {
   SetUpBoard(r);
   Open();
   Reserve(r);
-  for (const char *line : {" Protect private region (FFFF0000 ~ FFFF1FFF)\r\n",
+  for (const char *line : {"Command -ft 10 OEM NVS\r\n", " Protect private region (FFFF0000 ~ FFFF1FFF)\r\n",
                            " Protection Region Map\r\n----------+-----+----------\r\n",
                            " Reserved | 06h | NV Storage\r\n", "   Skip   | 10h | OEM NVS\r\n",
                            " Reserved | 0Fh | Password\r\n", " Force update NV storage region\r\n",

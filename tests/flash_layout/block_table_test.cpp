@@ -2,10 +2,12 @@
 // lookups by address and the block map in the log.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "control/log.h"
+#include "control/memory_helpers.h"
 #include "firmware/block_table.h"
 #include "support/front_end.h"
 
@@ -81,6 +83,32 @@ TEST_F(BlockTableTest, BlockMapInTheLog) {
   fe.Console().ClearTranscript();
   LogBlockProtectTable(BlockTable, GetBlockTableRowCount());
   EXPECT_EQ(fe.ConsoleText(), "[     0] FFFF0000:  ( 4K)    .R......-.R\r\n\r\n");
+}
+
+TEST_F(BlockTableTest, CopyHoldsEveryRow) {
+  SetBlockProtectByRange(0xFFFF9000, 0xFFFF9000, 1);
+  BlockTable[MAX_FLASH_BLOCK_COUNT - 1].Size = 0x1234;  // beyond the rows in use, copied too
+  BlockEntry *copy = CopyBlockTable();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(std::memcmp(copy, BlockTable, sizeof(BlockTable)), 0);
+  copy[0].Protected = 1;
+  EXPECT_EQ(IsBlockProtectedAt(0xFFFF0000), 0) << "the routes write through the copy";
+  FreeMemory(&copy);
+}
+
+// 300 blocks: one message per 256 blocks, the last line holding the rest.
+TEST_F(BlockTableTest, BlockMapOfManyBlocks) {
+  const FlashPartBlockEntry groups[] = {{0x10, 300}};
+  BuildBlockTable(0xFFED4000u, 1, groups);
+  SetBlockProtectByRange(0xFFFD3000, 0xFFFD3000, 1);  // block 255
+  SetLogSetting(0, 4, 1);
+  fe.Console().ClearTranscript();
+  LogBlockProtectTable(BlockTable, GetBlockTableRowCount());
+  const std::string text = fe.ConsoleText();
+  EXPECT_NE(text.find("[   240] FFFC4000:  ( 4K)    ........-.......R\r\n\r\n[   256] FFFD4000"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[   288] FFFF4000:  ( 4K)    ........-....\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("[   304]"), std::string::npos);
 }
 
 }  // namespace
