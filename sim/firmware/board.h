@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/firmware/flash_layout.h"
+#include "sim/firmware/flash_store.h"
 #include "sim/firmware/variable_store.h"
 #include "sim/firmware/zenti_registers.h"
 
@@ -146,6 +147,13 @@ struct FlashRom {
   std::vector<ProtectRegion> protectRegions;
   std::vector<DescriptorRegion> descriptorMap;       // the board's; empty: no descriptor
   std::vector<DescriptorRegion> imageDescriptorMap;  // answered for an offered image
+
+  // Bytes from Base(); where they end (empty at first) the flash reads
+  // erased, FFh. 14h and 15h reach them (flash_store.h).
+  std::vector<uint8_t> contents;
+  FlashFaults faults;
+  FlashCounters counters;
+  FlashCostModel cost;
 
   uint32_t Base() const { return static_cast<uint32_t>(0x100000000ull - size); }
 };

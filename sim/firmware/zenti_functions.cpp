@@ -10,6 +10,8 @@ std::span<const ZentiFunctionRow> ZentiFunctionTable() {
       {0x11, PlatformInformationFunction, "platform information"},
       {0x12, RomMapFunction, "platform ROM map"},
       {0x13, FlashPartFunction, "flash part"},
+      {0x14, ReadRomFunction, "read ROM"},
+      {0x15, WriteRomFunction, "write ROM"},
       {0x16, FlashCompleteFunction, "flash complete"},
       {0x17, DescriptorMapFunction, "flash-descriptor regions"},
       {0x1C, AntiTheftStatusFunction, "anti-theft status"},

@@ -25,6 +25,8 @@ uint8_t PlatformStatusFunction(ZentiCallContext &context);        // 10h
 uint8_t PlatformInformationFunction(ZentiCallContext &context);   // 11h
 uint8_t RomMapFunction(ZentiCallContext &context);                // 12h
 uint8_t FlashPartFunction(ZentiCallContext &context);             // 13h
+uint8_t ReadRomFunction(ZentiCallContext &context);               // 14h
+uint8_t WriteRomFunction(ZentiCallContext &context);              // 15h
 uint8_t FlashCompleteFunction(ZentiCallContext &context);         // 16h
 uint8_t DescriptorMapFunction(ZentiCallContext &context);         // 17h
 uint8_t AntiTheftStatusFunction(ZentiCallContext &context);       // 1Ch
