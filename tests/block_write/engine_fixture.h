@@ -77,6 +77,7 @@ class EngineTest : public ::testing::Test {
   }
 
   sim::ZentiHandler &handler() { return firmware_->handler(); }
+  sim::Volume &volume() { return *volume_; }
   sim::Board &live() { return firmware_->board(); }  // the board the firmware serves
 
   // An image whose every block differs from every other and from erased flash.

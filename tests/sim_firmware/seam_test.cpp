@@ -111,7 +111,7 @@ TEST_F(FirmwareTest, StatusScriptAnswersInOrderThenNormally) {
 TEST_F(FirmwareTest, ScriptStandsInForAFunctionWithoutHandler) {
   Start();
   constexpr uint8_t kWrite = 0x15;
-  ASSERT_FALSE(handler().HasHandler(kWrite));
+  handler().SetHandler(kWrite, nullptr);  // as on a board that does not serve it
   handler().ScriptStatuses(kWrite, {0x29, 0x00});
   sim::ZentiRegisters in = Registers(kWrite, 0x1000, 0x20000, 0xFFF00000);
   sim::ZentiRegisters first = Smi(in);
