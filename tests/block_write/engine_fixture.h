@@ -1,5 +1,5 @@
 // The block-write engine against a small simulated flash: 64 KiB at
-// FFFF0000h in 16 blocks of 4 KiB. The driver is loaded by the test front end
+// FFFF0000h in 16 blocks of 4 KiB (the board's default erase block). The driver is loaded by the test front end
 // from a volume whose root is the current directory; the channel is opened as
 // Initialize opens it, and the flash part is learnt. The log goes to the log
 // file at the detail level, the console shows only what the user sees.
@@ -18,6 +18,7 @@
 #include "firmware/block_table.h"
 #include "firmware/flash_part.h"
 #include "firmware/platform_info.h"
+#include "firmware/rom_map.h"
 #include "firmware/smi_buffers.h"
 #include "firmware/smi_discovery.h"
 #include "sim/firmware/flash_store.h"
@@ -63,15 +64,11 @@ class EngineTest : public ::testing::Test {
     fe.Console().ClearTranscript();
   }
 
-  // The geometry 13h answers for the board: equal blocks over the ROM.
+  // What CallingNecessarySmi reads: the ROM map (12h) and the flash part
+  // (13h), whose blocks the board's geometry gives.
   void LearnFlashPart() {
-    GetRomBlockCount();
-    FlashPartInfo info = {};
-    info.SizeIndex = 0xFF;
-    info.SizeSpecified = board.flash.size;
-    FlashPartBlockInfo groups = {};
-    groups.Entries[0] = {static_cast<UINT16>(kBlockSize / 256), static_cast<UINT16>(board.flash.size / kBlockSize)};
-    ASSERT_TRUE(Process13hOutputData(&info, &groups));
+    ASSERT_TRUE(SMI_GetFlashPartInfo());
+    ASSERT_TRUE(SMI_GetPlatformRomMap());
     ASSERT_EQ(GetRomSize(), board.flash.size);
     ASSERT_EQ(GetRomBlockSize(), kBlockSize);
   }

@@ -12,6 +12,7 @@ struct EraseCase {
   const char *name;
   uint8_t eraseType;
   std::vector<sim::RomRegion> extraRegions;  // besides DXE over the whole ROM
+  std::vector<sim::ProtectRegion> protectRegions = {};  // of the 12h map
   bool secureBoot = true;
   bool erasedFlash = false;  // the kept blocks read FFh before the pass
   bool failErase = false;    // 15h refuses block 10
@@ -31,6 +32,9 @@ const EraseCase kCases[] = {
      .erasedBlocks = {10, 11}, .eraseWrites = {10, 11}},
     {.name = "blocks already erased", .eraseType = 0x10, .extraRegions = {{0x10, Block(10), 2 * kBlockSize}},
      .erasedFlash = true, .erasedBlocks = {10, 11}},
+    {.name = "type in the protection regions only", .eraseType = 0x10, .extraRegions = {},
+     .protectRegions = {{0x10, Block(10), 2 * kBlockSize}}, .erasedBlocks = {10, 11}, .eraseWrites = {10, 11},
+     .logLines = {"Nout found data type 10 in 1Eh, try 12h\r\n"}},
     {.name = "NV storage on a secure-boot platform", .eraseType = 0x06,
      .extraRegions = {{0x06, Block(10), 2 * kBlockSize}}},
     {.name = "NV storage without secure boot", .eraseType = 0x06,
@@ -49,6 +53,7 @@ class PreFlashEraseTest : public EngineTest, public ::testing::WithParamInterfac
 TEST_P(PreFlashEraseTest, BeforeThePass) {
   const EraseCase &c = GetParam();
   board.flash.wholeRomMap.insert(board.flash.wholeRomMap.end(), c.extraRegions.begin(), c.extraRegions.end());
+  board.flash.protectRegions = c.protectRegions;
   if (!c.secureBoot) board.variables.Delete(sim::kEfiGlobalVariableGuid, u"SetupMode");
   Bytes old = Image(0x10);
   if (c.erasedFlash) std::fill(old.begin() + 10 * kBlockSize, old.begin() + 12 * kBlockSize, 0xFF);
