@@ -46,4 +46,17 @@ std::vector<RomRegion> DefaultWholeRomMap(uint32_t romSize) {
   };
 }
 
+std::vector<DescriptorRegion> DescriptorLayout(uint32_t romSize) {
+  constexpr uint32_t kDescriptorSize = 0x1000;
+  if (romSize < 0x200000) return {{0x00, 0, kDescriptorSize}, {0x01, kDescriptorSize, romSize - kDescriptorSize}};
+  const uint32_t biosSize = romSize / 2;
+  return {
+      {0x00, 0, kDescriptorSize},                          // Descriptor
+      {0x03, 0x1000, 0x2000},                              // GbE
+      {0x04, 0x3000, 0xD000},                              // Platform Data
+      {0x02, 0x10000, romSize - biosSize - 0x10000},       // ME
+      {0x01, romSize - biosSize, biosSize},                // BIOS
+  };
+}
+
 }  // namespace sim

@@ -193,6 +193,36 @@ struct CompletionRequest {
   bool operator==(const CompletionRequest &) const = default;
 };
 
+// 1Ah: what the tool told the firmware about a BIOS update (CL, CH).
+struct OemOdmReport {
+  uint8_t action;  // 1 the update begins, 2 it ended
+  uint8_t status;  // with action 2: 1 success, 2 failure
+  bool operator==(const OemOdmReport &) const = default;
+};
+
+// 49h: the factory-copy restore ("$RDI" request of type 04h FEh).
+struct FactoryCopy {
+  bool typeRecognised = true;  // false: the answer sets flags bit 15
+  uint32_t restores = 0;       // requests carried out
+};
+
+// 1Bh: one piece of an image the firmware checked (EDI, ECX, the bytes).
+struct ImagePiece {
+  uint32_t address;  // flash address, or the offset of an EC piece
+  uint32_t size;
+  std::vector<uint8_t> data;
+};
+
+// 1Bh: the firmware checks an image that the tool hands over piece by
+// piece. It asks for the next piece (28h) until it holds piecesWanted
+// pieces, then answers its verdict to every call. A call that repeats the
+// last piece (same address and bytes, the tool's retry) is no new piece.
+struct ImageCheck {
+  uint32_t piecesWanted = 1;
+  uint8_t verdict = 0x00;  // 00h accepts; any other status refuses
+  std::vector<ImagePiece> received;  // distinct pieces, in order
+};
+
 struct Board {
   Board();  // the default board: layout and variables below
 
@@ -215,9 +245,19 @@ struct Board {
 
   HookPoints hookPoints;
   std::vector<CompletionRequest> completions;
+
+  std::vector<OemOdmReport> oemOdmReports;
+  FactoryCopy factoryCopy;
+  ImageCheck imageCheck;
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.
 std::vector<RomRegion> DefaultWholeRomMap(uint32_t romSize);
+
+// The regions of a laptop flash divided by a descriptor: the descriptor in
+// the first 4 KiB, GbE and platform data after it, then ME, and the BIOS in
+// the top half (for a ROM of at least 2 MiB; a smaller ROM holds the
+// descriptor and the BIOS only).
+std::vector<DescriptorRegion> DescriptorLayout(uint32_t romSize);
 
 }  // namespace sim

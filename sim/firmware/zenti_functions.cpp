@@ -14,9 +14,12 @@ std::span<const ZentiFunctionRow> ZentiFunctionTable() {
       {0x15, WriteRomFunction, "write ROM"},
       {0x16, FlashCompleteFunction, "flash complete"},
       {0x17, DescriptorMapFunction, "flash-descriptor regions"},
+      {0x1A, OemOdmCallFunction, "OEM/ODM custom call"},
+      {0x1B, ImageCheckFunction, "image check by pieces"},
       {0x1C, AntiTheftStatusFunction, "anti-theft status"},
       {0x1E, WholeRomMapFunction, "whole ROM map"},
       {0x1F, HookPointFunction, "hook point"},
+      {0x49, FactoryCopyFunction, "factory-copy restore"},
       {0x83, ReservedMemoryFunction, "reserved memory"},
   };
   return kRows;
