@@ -23,7 +23,7 @@ inline constexpr uint32_t kDefaultFlashBlockSize = 0x1000;
 // What 13h says about the part besides its blocks.
 struct FlashPartIdentity {
   std::string vendor = "Simflash";   // at most 30 characters answered
-  std::string partName = "SF25Q128";  // at most 31
+  std::string partName = "TRVSPI128";  // at most 31
   uint32_t deviceId = 0x00531840;
   // The size code answered when not the one that matches the size (1-11 for
   // 128 KiB << (code - 1), FFh for "see SizeSpecified").

@@ -133,7 +133,7 @@ TEST_F(LayoutTest, FlashPartRegistersAndLog) {
   EXPECT_EQ(call.writes.at(0).address, call.in.edi);  // the 72-byte record
   EXPECT_EQ(call.writes.at(1).address, call.in.esi);  // the block list
   for (const char *line : {" Flash Part Information (13h)\r\n", "         Vendor | Simflash\r\n",
-                           "           Type | SF25Q128\r\n", "       ROM Size | 0x1000000\r\n",
+                           "           Type | TRVSPI128\r\n", "       ROM Size | 0x1000000\r\n",
                            "   Base Address | 0xFF000000\r\n", "ROM Block Count | 0x1000\r\n"})
     EXPECT_TRUE(ConsoleHas(line)) << line;
 }

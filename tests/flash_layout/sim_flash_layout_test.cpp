@@ -36,7 +36,7 @@ TEST_F(FirmwareTest, FlashPartAnswersSizeCodeAndBlockGroups) {
     const Bytes record = Memory(info, 72);
     EXPECT_EQ(record[0], r.sizeIndex);
     EXPECT_EQ(TextAt(record, 1, 9), std::string("Simflash\0", 9));
-    EXPECT_EQ(TextAt(record, 32, 9), std::string("SF25Q128\0", 9));
+    EXPECT_EQ(TextAt(record, 32, 10), std::string("TRVSPI128\0", 10));
     EXPECT_EQ(Le32At(record, 64), 0x00531840u);
     EXPECT_EQ(Le32At(record, 68), r.size);
     const Bytes list = Memory(blocks, 1024);
