@@ -1,0 +1,197 @@
+// One update pass (UpdateProcEntire) over a 32 MiB flash of 4 KiB blocks on
+// the simulated laptop, in three cases: the same image, 10 % of the blocks
+// changed, every block changed. For each it prints the SMIs by function, the
+// bytes read and written, the host CPU time of the pass, the hardware time
+// the flash's cost model estimates, and the physical minimum for that change
+// (read the ROM once, erase and program the changed blocks, verify them
+// once), and checks the targets:
+//   - the same image makes no 15h call;
+//   - a changed block costs one 14h before, one 15h and one 14h after;
+//   - the estimate lies within 5 % of the physical minimum plus the SMI cost
+//     of those calls;
+//   - the host CPU time stays well below one second (release build).
+// Exit status 1 when a target is missed.
+#include <time.h>
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/config/ini_settings.h"
+#include "control/log.h"
+#include "firmware/flash_part.h"
+#include "firmware/platform_info.h"
+#include "firmware/rom_map.h"
+#include "firmware/smi_buffers.h"
+#include "firmware/smi_discovery.h"
+#include "firmware/update_pass.h"
+#include "firmware/whole_rom_map.h"
+#include "front_end/front_end.h"
+#include "sim/firmware/flash_store.h"
+#include "sim/firmware/simulated_firmware.h"
+
+namespace {
+
+constexpr uint32_t kRomSize = 32u << 20;
+constexpr uint32_t kBlockSize = 0x1000;
+constexpr uint32_t kBlocks = kRomSize / kBlockSize;
+constexpr uint32_t kBase = static_cast<uint32_t>(0x100000000ull - kRomSize);
+constexpr uint32_t kBvdtRegion = 0x10000;  // OEM data holding "$BVDT", near the top
+constexpr uint32_t kBvdtStart = kBase + kRomSize - 0x200000;
+constexpr double kHostCpuLimitSeconds = 0.5;  // "well below one second"
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Image(uint8_t seed) {
+  Bytes image(kRomSize);
+  for (uint32_t i = 0; i < kRomSize; ++i) image[i] = static_cast<uint8_t>(seed + i / kBlockSize * 13 + i % 239);
+  const char tag[] = "$BVDT";
+  for (uint32_t i = 0; i < 5; ++i) image[kBvdtStart - kBase + 0x40 + i] = static_cast<uint8_t>(tag[i]);
+  return image;
+}
+
+// The old image with the blocks of the predicate changed.
+template <typename Changed>
+Bytes ChangeBlocks(const Bytes &old, Changed changed, uint32_t *count) {
+  Bytes image = old;
+  *count = 0;
+  for (uint32_t block = 0; block < kBlocks; ++block) {
+    if (!changed(block)) continue;
+    ++*count;
+    // One byte suffices to make the block differ; spread it over the block.
+    image[block * kBlockSize + (block * 97) % kBlockSize] ^= 0x5A;
+  }
+  return image;
+}
+
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+struct Case {
+  const char *name;
+  Bytes image;
+  uint32_t changed;
+};
+
+class Bench {
+ public:
+  Bench() : front_([](const std::string &message) { std::fprintf(stderr, "front end: %s\n", message.c_str()); }) {
+    board_.flash.size = kRomSize;
+    board_.flash.wholeRomMap = {{0x03, kBase, kRomSize - 0x200000},
+                                {0x0A, kBvdtStart, kBvdtRegion},
+                                {0x00, kBvdtStart + kBvdtRegion, 0x200000 - kBvdtRegion}};
+  }
+
+  bool Open() {
+    if (front_.LoadDriver().status != EFI_SUCCESS) return false;
+    firmware_.emplace(front_.Platform(), board_);
+    InitialIniConfig();
+    SetLogSetting(0, 0, 0);
+    // What Initialize and CallingNecessarySmi read before an update.
+    PlatformInfo info = {};
+    return AllocateSmiBuffers() && InitialSmi() && SMI_GetPlatformInfo(&info) && SMI_GetWholeRomMap(NULL, NULL) &&
+           SMI_GetFlashPartInfo() && SMI_GetPlatformRomMap() && GetRomBlockCount() == kBlocks;
+  }
+
+  // Runs one pass from a flash holding `old`; false when a target is missed.
+  bool Run(const Case &c, const Bytes &old) {
+    sim::FlashRom &flash = firmware_->board().flash;
+    flash.contents = old;
+    flash.counters = {};
+    firmware_->handler().ClearCalls();
+    front_.Console().ClearTranscript();
+
+    const double start = CpuSeconds();
+    const BOOLEAN passed = UpdateProcEntire(c.image.data());
+    const double cpu = CpuSeconds() - start;
+
+    const sim::FlashCounters &counters = flash.counters;
+    const sim::FlashCostModel &cost = flash.cost;
+    std::map<uint8_t, uint64_t> smis;
+    for (uint8_t function : firmware_->handler().TakenFunctions()) ++smis[function];
+    uint64_t otherSmis = 0;
+    for (const auto &[function, count] : smis)
+      if (function != 0x14 && function != 0x15) otherSmis += count;
+    const uint64_t estimatedNs = counters.hardwareNs + otherSmis * cost.perSmiNs;
+
+    const uint64_t changedBytes = uint64_t{c.changed} * kBlockSize;
+    const uint64_t physicalNs = uint64_t{kRomSize} * cost.perByteReadNs + c.changed * cost.perEraseBlockNs +
+                                changedBytes * cost.perByteProgrammedNs + changedBytes * cost.perByteReadNs;
+    // One 14h per block, one 15h and one 14h per changed block, two hook points.
+    const uint64_t neededSmis = kBlocks + 2ull * c.changed + 2;
+    const uint64_t boundNs = physicalNs + neededSmis * cost.perSmiNs;
+    const double overPercent = 100.0 * (static_cast<double>(estimatedNs) / static_cast<double>(boundNs) - 1.0);
+
+    std::printf("\n== %s: %u of %u blocks changed\n", c.name, c.changed, kBlocks);
+    std::printf("  pass result             %s\n", passed ? "TRUE" : "FALSE");
+    std::printf("  SMIs by function       ");
+    for (const auto &[function, count] : smis) std::printf(" %02Xh: %llu", function, static_cast<unsigned long long>(count));
+    std::printf("\n");
+    std::printf("  bytes read / written    %llu / %llu (blocks erased %llu)\n",
+                static_cast<unsigned long long>(counters.bytesRead),
+                static_cast<unsigned long long>(counters.bytesWritten),
+                static_cast<unsigned long long>(counters.blocksErased));
+    std::printf("  host CPU time           %.1f ms\n", cpu * 1e3);
+    std::printf("  estimated hardware time %.1f ms\n", Ms(estimatedNs));
+    std::printf("  physical minimum        %.1f ms, + SMIs of the needed calls (%llu): %.1f ms\n", Ms(physicalNs),
+                static_cast<unsigned long long>(neededSmis), Ms(boundNs));
+    std::printf("  estimate over that      %+.2f %%\n", overPercent);
+
+    bool ok = passed;
+    auto target = [&ok](bool met, const char *what) {
+      std::printf("  [%s] %s\n", met ? "met" : "MISSED", what);
+      ok = ok && met;
+    };
+    const uint64_t reads = counters.Smis(0x14);
+    const uint64_t writes = counters.Smis(0x15);
+    if (c.changed == 0) target(writes == 0, "no 15h for the same image");
+    // The BVDT search reads its region once more, in block-size pieces.
+    const uint64_t searchReads = kBvdtRegion / kBlockSize;
+    target(writes == c.changed && reads == kBlocks + c.changed + searchReads,
+           "one 14h before, one 15h and one 14h after each changed block");
+    target(overPercent <= 5.0, "estimate within 5 % of the physical minimum plus the needed SMIs");
+    target(cpu < kHostCpuLimitSeconds, "host CPU time well below one second");
+    target(sim::FlashImage(flash) == c.image, "the flash holds the image");
+    return ok;
+  }
+
+ private:
+  front_end::FrontEnd front_;
+  sim::Board board_;
+  std::optional<sim::SimulatedFirmware> firmware_;
+};
+
+}  // namespace
+
+int main() {
+  Bench bench;
+  if (!bench.Open()) {
+    std::fprintf(stderr, "the simulated laptop did not open\n");
+    return 1;
+  }
+  const sim::FlashCostModel cost;
+  std::printf("Block-write pass: %u MiB ROM, %u KiB blocks (%u blocks)\n", kRomSize >> 20, kBlockSize >> 10, kBlocks);
+  std::printf("Cost model: SMI %.0f us, read %llu ns/byte, erase %.0f ms/block, program %.2f us/byte\n",
+              static_cast<double>(cost.perSmiNs) / 1e3, static_cast<unsigned long long>(cost.perByteReadNs),
+              Ms(cost.perEraseBlockNs), static_cast<double>(cost.perByteProgrammedNs) / 1e3);
+#ifndef NDEBUG
+  std::printf("(not a release build: the host CPU time is not the measure)\n");
+#endif
+
+  const Bytes old = Image(0x11);
+  Case cases[3] = {{"same image", old, 0}, {"10 % changed", {}, 0}, {"all changed", {}, 0}};
+  cases[1].image = ChangeBlocks(old, [](uint32_t block) { return block % 10 == 0; }, &cases[1].changed);
+  cases[2].image = ChangeBlocks(old, [](uint32_t) { return true; }, &cases[2].changed);
+
+  bool ok = true;
+  for (const Case &c : cases) ok = bench.Run(c, old) && ok;
+  std::printf("\n%s\n", ok ? "All targets met." : "Some targets were missed.");
+  return ok ? 0 : 1;
+}
