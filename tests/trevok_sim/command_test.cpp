@@ -1,0 +1,115 @@
+// trevok-sim and trevok-sample-rom as built, run the way a person runs them
+// (standard input empty, output to files): help, refusals, and whole runs
+// that end with the summary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+class TrevokSimCommand : public testing::Test {
+ protected:
+  TrevokSimCommand() {
+    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::temp_directory_path() / ("trevok-sim-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "volume");
+  }
+  ~TrevokSimCommand() override { fs::remove_all(dir_); }
+
+  fs::path Volume() const { return dir_ / "volume"; }
+
+  Outcome Run(const std::string &program, const std::string &arguments) {
+    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    const std::string command =
+        program + " " + arguments + " </dev/null >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+  }
+  Outcome Sim(const std::string &arguments) { return Run(TREVOK_SIM_EXE, arguments); }
+
+  static std::string Read(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  void Write(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+
+  fs::path dir_;
+};
+
+const std::string kBoards = TREVOK_SIM_BOARDS;
+
+TEST_F(TrevokSimCommand, HelpNamesTheOptionsAndTheExitCodes) {
+  const Outcome help = Sim("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char *text : {"usage: trevok-sim", "--board FILE", "--keys LIST", "--bios FILE", "Exit status"})
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+}
+
+TEST_F(TrevokSimCommand, RefusesBadInputWithExitCodeTwo) {
+  Write(dir_ / "bad.json", R"({"power": {"batteryPercent": 300}})");
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--board " + (dir_ / "bad.json").string(), "power.batteryPercent: expected a number from 0 to 255"},
+      {"--board " + (dir_ / "none.json").string(), "none.json: cannot be read"},
+      {"--frobnicate", "unknown option --frobnicate"},
+      {"--board", "--board needs FILE"},
+      {"--keys yes", "--keys: unknown key \"yes\""},
+      {"--dir " + (dir_ / "missing").string(), "missing: not a directory"},
+      {"--bios " + (dir_ / "missing.bin").string(), "missing.bin: cannot be read"},
+      {"--slot tpm=x", "--slot wants NAME=FILE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = Sim(c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.out.find("summary"), std::string::npos);
+  }
+}
+
+// A whole run on the default board: the console in plain text, then the
+// summary, whose run line agrees with the exit code.
+TEST_F(TrevokSimCommand, RunsToTheEndAndSummarises) {
+  const Outcome rom = Run(TREVOK_SAMPLE_ROM_EXE, "--board " + kBoards + "/default.json " + (Volume() / "BIOS.bin").string());
+  ASSERT_EQ(rom.exitCode, 0) << rom.err;
+  EXPECT_EQ(fs::file_size(Volume() / "BIOS.bin"), 16u * 1024 * 1024);
+
+  const Outcome run = Sim("--board " + kBoards + "/default.json --dir " + Volume().string() + " --plain -- BIOS.bin");
+  ASSERT_NE(run.exitCode, 2) << run.err;
+  const size_t summary = run.out.find("---- trevok-sim summary ----\n");
+  ASSERT_NE(summary, std::string::npos) << run.out;
+  const std::string tail = run.out.substr(summary);
+  EXPECT_NE(tail.find("board       default board: model \"TRV Simulated 14\", BIOS \"1.00.00\", vendor 7A84h"),
+            std::string::npos)
+      << tail;
+  for (const char *line : {"\nrun ", "\nZENTI calls ", "\nflash ", "\ntime ", "\ncompletion "})
+    EXPECT_NE(tail.find(line), std::string::npos) << line;
+  const bool returnedTrue = tail.find("ShellFlashMain returned TRUE") != std::string::npos;
+  EXPECT_EQ(run.exitCode, returnedTrue ? 0 : run.err.empty() ? 1 : 3) << run.err;
+}
+
+TEST_F(TrevokSimCommand, QuietRunShowsOnlyTheSummary) {
+  const Outcome run = Sim("--quiet --no-input --dir " + Volume().string());
+  EXPECT_TRUE(run.out.starts_with("---- trevok-sim summary ----\n")) << run.out;
+  const Outcome bare = Sim("--quiet --no-summary --no-input --dir " + Volume().string());
+  EXPECT_EQ(bare.out, "");
+}
+
+}  // namespace

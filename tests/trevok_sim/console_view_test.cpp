@@ -1,0 +1,68 @@
+// The two console views: plain text as written, and the painted screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console_view.h"
+
+namespace {
+
+// A FILE whose bytes the test can read.
+class MemoryFile {
+ public:
+  MemoryFile() : file_(open_memstream(&data_, &size_)) {}
+  ~MemoryFile() {
+    std::fclose(file_);
+    std::free(data_);
+  }
+  std::FILE *File() { return file_; }
+  std::string Text() {
+    std::fflush(file_);
+    return std::string(data_, size_);
+  }
+
+ private:
+  char *data_ = nullptr;
+  size_t size_ = 0;
+  std::FILE *file_;
+};
+
+TEST(PlainConsoleView, WritesTheTextWithCrLfAsLf) {
+  sim::ConsoleOut console;
+  MemoryFile out;
+  {
+    simtool::PlainConsoleView view(console, out.File());
+    console.OutputString(u"Error:\r\n");
+    console.OutputString(u"\r Read Progress:  50% \r");  // the CR at the end may be a CR LF's first half
+    console.OutputString(u"\n\u2500done");
+    console.SetAttribute(0x4F);  // colours do not show
+    view.Finish();
+  }
+  EXPECT_EQ(out.Text(), "Error:\n\r Read Progress:  50% \n\xE2\x94\x80" "done\n");
+}
+
+TEST(ScreenConsoleView, PaintsChangedCellsWithColoursAndFollowsTheCursor) {
+  sim::ConsoleOut console;
+  MemoryFile out;
+  simtool::ScreenConsoleView view(console, out.File());
+  std::string start = out.Text();
+  EXPECT_NE(start.find("\x1b[2J"), std::string::npos);  // the terminal is cleared first
+
+  console.SetAttribute(0x4F);  // white on red
+  console.SetCursorPosition(10, 3);
+  console.OutputString(u"AC");
+  std::string painted = out.Text().substr(start.size());
+  EXPECT_EQ(painted, "\x1b[4;11H\x1b[0;97;41mAC\x1b[4;13H");
+
+  // Scrolling moves every line: the old row 3 is now row 2.
+  const size_t before = out.Text().size();
+  for (int i = 0; i < sim::ConsoleOut::kRows; ++i) console.OutputString(u"\r\n");
+  const std::string scrolled = out.Text().substr(before);
+  EXPECT_NE(scrolled.find("\x1b[4;11H"), std::string::npos);  // "AC" row repainted blank
+  view.Finish();
+  EXPECT_TRUE(out.Text().ends_with("\x1b[0m\x1b[26;1H\n"));
+}
+
+}  // namespace

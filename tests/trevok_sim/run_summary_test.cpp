@@ -1,0 +1,85 @@
+// The summary's reading of the recorded calls: block reads, writes and
+// verifies, the call sequence, and the completion line.
+#include <gtest/gtest.h>
+
+#include "run_summary.h"
+
+namespace {
+
+sim::ZentiCall Call(uint8_t function, uint32_t ecx = 0, uint32_t edi = 0, uint8_t status = 0,
+                    sim::CallOutcome outcome = sim::CallOutcome::Handled) {
+  sim::ZentiCall call{};
+  call.function = function;
+  call.in.ecx = ecx;
+  call.in.edi = edi;
+  call.out = call.in;
+  call.out.SetAl(status);
+  call.outcome = outcome;
+  return call;
+}
+
+constexpr uint32_t kBlock = 0x1000;
+constexpr uint32_t kA = 0xFF000000, kB = 0xFF001000, kC = 0xFF002000;
+
+TEST(RunSummary, BlockReadsAfterAWriteAreVerifies) {
+  const std::vector<sim::ZentiCall> calls = {
+      Call(0x14, kBlock, kA),                          // compare: equal, skipped
+      Call(0x14, kBlock, kB), Call(0x15, kBlock, kB),  // compare, write
+      Call(0x14, kBlock, kB),                          // verify: differs
+      Call(0x15, kBlock, kB), Call(0x14, kBlock, kB),  // written again, verified
+      Call(0x14, kBlock, kC), Call(0x15, kBlock, kC, 0x29),  // declined: no read-back
+      Call(0x15, kBlock, kA, 0x05),                    // failed
+      Call(0x14, kBlock, kA, 0, sim::CallOutcome::WrongSignature),  // not taken
+  };
+  const simtool::FlashActivity activity = simtool::FlashActivityOf(calls);
+  EXPECT_EQ(activity.reads, 5u);
+  EXPECT_EQ(activity.readBytes, 5u * kBlock);
+  EXPECT_EQ(activity.verifies, 2u);
+  EXPECT_EQ(activity.writes, 2u);
+  EXPECT_EQ(activity.blocksWritten, 1u);
+  EXPECT_EQ(activity.writeBytes, 2u * kBlock);
+  EXPECT_EQ(activity.declinedWrites, 1u);
+  EXPECT_EQ(activity.failedCalls, 1u);
+}
+
+TEST(RunSummary, SequenceShowsHookPointsCountsRepeatsAndFoldsBlockWork) {
+  const std::vector<sim::ZentiCall> calls = {
+      Call(0x83), Call(0x10), Call(0x1F, 0x01), Call(0x00), Call(0x00), Call(0x00),
+      Call(0x1F, 0x03), Call(0x14, kBlock, kA), Call(0x15, kBlock, kA), Call(0x14, kBlock, kA),
+      Call(0x1F, 0x0A), Call(0x10, 0, 0, 0, sim::CallOutcome::WrongPort), Call(0x1F, 0x00), Call(0x16)};
+  EXPECT_EQ(simtool::CallSequence(calls),
+            "83h 10h 1Fh(01h) 00h x3 1Fh(03h) [3 block reads and writes] 1Fh(0Ah) 1Fh(00h) 16h");
+}
+
+TEST(RunSummary, NamesTheCompletionAndTheCalls) {
+  sim::Board board;
+  board.completions.push_back({0, 2, 1});
+  simtool::RunRecord record;
+  record.board = &board;
+  record.shellFlashMainResult = true;
+  record.calls = {Call(0x83), Call(0x16), Call(0x10, 0, 0, 0, sim::CallOutcome::WrongSignature)};
+  record.virtualNs = 2'500'000'000;
+  record.problems = {"simulated platform: no key"};
+  const std::string summary = simtool::FormatSummary(record);
+  EXPECT_NE(summary.find("run         ShellFlashMain returned TRUE"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("ZENTI calls 2 taken"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("83h x1  reserved memory"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("1 refused: wrong caller signature"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("flash       nothing read or written"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("time        2.500 s"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("completion  action 02h \"Reboot\", status 01h \"Flash Entire\""), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("problem     simulated platform: no key"), std::string::npos) << summary;
+}
+
+TEST(RunSummary, NoCompletionSent) {
+  sim::Board board;
+  simtool::RunRecord record;
+  record.board = &board;
+  EXPECT_NE(simtool::FormatSummary(record).find("completion  none sent (no 16h)"), std::string::npos);
+  EXPECT_EQ(simtool::CompleteActionName(3), "S3");
+  EXPECT_EQ(simtool::CompleteStatusName(2), "Flash Partial");
+  EXPECT_EQ(simtool::CompleteStatusName(9), "unknown");
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// A simulated board described by a small JSON profile. The keys are the
+// members of sim::Board and of its records, by the same names
+// ("power": {"acPresent": false}); a key not given keeps the default
+// board's value, so "{}" is the default board. Numbers may be written as
+// JSON numbers or as texts ("0x7A84", "16MiB"); comments are allowed.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "profile_fields.h"
+#include "sim/firmware/board.h"
+
+namespace simtool {
+
+struct BoardProfile {
+  std::string description;  // shown in the summary
+  sim::Board board;
+};
+
+// Throws ProfileError for a text that is not JSON or holds a key or value
+// the board does not take. File names in the profile are relative to
+// baseDirectory.
+BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::path &baseDirectory = {});
+// The same from a file (ProfileError also when it cannot be read).
+BoardProfile LoadBoardProfile(const std::filesystem::path &path);
+
+}  // namespace simtool

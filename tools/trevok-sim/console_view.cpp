@@ -1,0 +1,121 @@
+#include "console_view.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "sim/uefi/utf.h"
+
+namespace simtool {
+
+namespace {
+
+// EFI colour numbers (blue first) to ANSI colour numbers (red first).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string AnsiAttribute(uint8_t attr) {
+  const int fg = attr & 0x0F;
+  const int bg = (attr >> 4) & 0x07;
+  return "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsiColour[fg & 7]) + ";" +
+         std::to_string(40 + kAnsiColour[bg]) + "m";
+}
+
+std::string AnsiMove(int column, int row) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+void Put(std::FILE *out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
+
+}  // namespace
+
+bool StandardOutputCanShowScreen() {
+  if (!isatty(STDOUT_FILENO)) return false;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  return size.ws_col >= sim::ConsoleOut::kColumns && size.ws_row > sim::ConsoleOut::kRows;
+}
+
+// ---- plain ----
+
+PlainConsoleView::PlainConsoleView(sim::ConsoleOut &console, std::FILE *out) : console_(console), out_(out) {
+  console_.SetLiveSink([this](std::string_view text) { Write(text); }, false);
+}
+
+PlainConsoleView::~PlainConsoleView() { console_.SetLiveSink({}, false); }
+
+void PlainConsoleView::Write(std::string_view text) {
+  std::string line;
+  for (char c : text) {
+    if (pendingCr_) {
+      pendingCr_ = false;
+      if (c != '\n') line += '\r';  // a lone CR (a progress line) stays
+    }
+    if (c == '\r') {
+      pendingCr_ = true;
+      continue;
+    }
+    line += c;
+  }
+  if (!line.empty()) atLineStart_ = line.back() == '\n';
+  Put(out_, line);
+  std::fflush(out_);
+}
+
+void PlainConsoleView::Sync() { std::fflush(out_); }
+
+void PlainConsoleView::Finish() {
+  if (pendingCr_) Put(out_, "\r");
+  pendingCr_ = false;
+  if (!atLineStart_) Put(out_, "\n");
+  atLineStart_ = true;
+  std::fflush(out_);
+}
+
+// ---- screen ----
+
+ScreenConsoleView::ScreenConsoleView(sim::ConsoleOut &console, std::FILE *out) : console_(console), out_(out) {
+  // What the terminal shows after the clear: blanks in the default colours.
+  for (auto &row : painted_) row.fill(Cell{u' ', sim::ConsoleOut::kDefaultAttribute});
+  Put(out_, AnsiAttribute(sim::ConsoleOut::kDefaultAttribute) + "\x1b[2J\x1b[H");
+  lastAttr_ = sim::ConsoleOut::kDefaultAttribute;
+  Paint();
+  // The text itself is not needed: the screen model is up to date when the
+  // sink is called.
+  console_.SetLiveSink([this](std::string_view) { Paint(); }, false);
+}
+
+ScreenConsoleView::~ScreenConsoleView() { console_.SetLiveSink({}, false); }
+
+void ScreenConsoleView::Paint() {
+  std::string out;
+  int atColumn = -1, atRow = -1;  // where the terminal's cursor is, when known
+  for (int row = 0; row < sim::ConsoleOut::kRows; ++row) {
+    for (int column = 0; column < sim::ConsoleOut::kColumns; ++column) {
+      const Cell now{console_.CharAt(column, row), console_.AttributeAt(column, row)};
+      Cell &was = painted_[row][column];
+      if (now == was) continue;
+      if (atRow != row || atColumn != column) out += AnsiMove(column, row);
+      if (now.attr != lastAttr_) {
+        out += AnsiAttribute(now.attr);
+        lastAttr_ = now.attr;
+      }
+      // A control character would move the terminal's cursor: show a blank.
+      out += now.ch < 0x20 ? std::string(" ") : sim::Utf8(std::u16string_view(&now.ch, 1));
+      was = now;
+      atRow = row;
+      atColumn = column + 1;
+    }
+  }
+  out += AnsiMove(console_.CursorColumn(), console_.CursorRow());
+  Put(out_, out);
+  std::fflush(out_);
+}
+
+void ScreenConsoleView::Sync() { Paint(); }
+
+void ScreenConsoleView::Finish() {
+  Paint();
+  Put(out_, "\x1b[0m" + AnsiMove(0, sim::ConsoleOut::kRows) + "\n");
+  std::fflush(out_);
+}
+
+}  // namespace simtool

@@ -1,0 +1,69 @@
+// How trevok-sim shows the simulated console as it is written.
+//
+// On a terminal the 80x25 screen is painted as the laptop shows it: after
+// each change the cells that differ from what was painted are redrawn with
+// their colours, and the terminal's cursor follows the console's. Elsewhere
+// (a pipe, a file) the text goes out as written, CR LF turned into LF.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "sim/uefi/console_out.h"
+
+namespace simtool {
+
+class ConsoleView {
+ public:
+  virtual ~ConsoleView() = default;
+  // Brings the output up to date with the console (before a key is awaited).
+  virtual void Sync() = 0;
+  // Leaves the output where the summary may follow.
+  virtual void Finish() = 0;
+};
+
+// The text as written.
+class PlainConsoleView : public ConsoleView {
+ public:
+  PlainConsoleView(sim::ConsoleOut &console, std::FILE *out);
+  ~PlainConsoleView() override;
+  void Sync() override;
+  void Finish() override;
+
+ private:
+  void Write(std::string_view text);
+
+  sim::ConsoleOut &console_;
+  std::FILE *out_;
+  bool pendingCr_ = false;  // a CR at the end of a piece: LF may follow
+  bool atLineStart_ = true;
+};
+
+// The screen, painted with ANSI sequences into the terminal's top 25 rows.
+class ScreenConsoleView : public ConsoleView {
+ public:
+  ScreenConsoleView(sim::ConsoleOut &console, std::FILE *out);
+  ~ScreenConsoleView() override;
+  void Sync() override;
+  void Finish() override;
+
+ private:
+  struct Cell {
+    char16_t ch;
+    uint8_t attr;
+    bool operator==(const Cell &) const = default;
+  };
+  void Paint();
+
+  sim::ConsoleOut &console_;
+  std::FILE *out_;
+  std::array<std::array<Cell, sim::ConsoleOut::kColumns>, sim::ConsoleOut::kRows> painted_{};
+  int lastAttr_ = -1;
+};
+
+// The view for standard output: the screen on a terminal of at least 80x25,
+// else plain text.
+bool StandardOutputCanShowScreen();
+
+}  // namespace simtool

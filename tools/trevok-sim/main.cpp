@@ -1,0 +1,24 @@
+// trevok-sim: runs the flash driver as its front end does, against a
+// simulated laptop, and shows what a person would see.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim_run.h"
+#include "tool_options.h"
+
+int main(int argc, char **argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  simtool::ToolOptions options;
+  try {
+    options = simtool::ParseToolOptions(arguments);
+  } catch (const simtool::UsageError &error) {
+    std::fprintf(stderr, "trevok-sim: %s\n", error.what());
+    return simtool::kBadInput;
+  }
+  if (options.help) {
+    std::fputs(simtool::ToolUsage().c_str(), stdout);
+    return 0;
+  }
+  return simtool::RunTrevokSim(options, stdout, stderr);
+}

@@ -1,0 +1,214 @@
+#include "run_summary.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "sim/firmware/zenti_functions.h"
+#include "sim/uefi/utf.h"
+
+namespace simtool {
+
+namespace {
+
+constexpr uint8_t kReadRom = 0x14;
+constexpr uint8_t kWriteRom = 0x15;
+constexpr uint8_t kHookPoint = 0x1F;
+constexpr uint8_t kStatusDeclined = 0x29;
+constexpr uint8_t kStatusMeLocked = 0x2A;
+
+std::string Hex2(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", value & 0xFF);
+  return text;
+}
+
+std::string Hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04Xh", value & 0xFFFF);
+  return text;
+}
+
+std::string Hex8(uint64_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08llXh", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// 1536 -> "1536 bytes", 16777216 -> "16 MiB (16777216 bytes)".
+std::string Bytes(uint64_t bytes) {
+  if (bytes < 1024 * 1024) return std::to_string(bytes) + " bytes";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f MiB (%llu bytes)", static_cast<double>(bytes) / (1024.0 * 1024.0),
+                static_cast<unsigned long long>(bytes));
+  return text;
+}
+
+std::string Seconds(uint64_t ns) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", static_cast<double>(ns) / 1e9);
+  return text;
+}
+
+std::string FunctionName(uint8_t function) {
+  for (const sim::ZentiFunctionRow &row : sim::ZentiFunctionTable())
+    if (row.function == function) return row.name;
+  return "not served by the simulated firmware";
+}
+
+const char *OutcomeName(sim::CallOutcome outcome) {
+  switch (outcome) {
+    case sim::CallOutcome::WrongPort: return "wrong SMI command port";
+    case sim::CallOutcome::WrongCommandValue: return "wrong SMI command value";
+    case sim::CallOutcome::WrongSignature: return "wrong caller signature";
+    default: return "other";
+  }
+}
+
+void Line(std::string &out, const std::string &label, const std::string &text) {
+  std::string padded = label;
+  padded.resize(12, ' ');
+  out += padded + text + "\n";
+}
+
+}  // namespace
+
+FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls) {
+  FlashActivity activity;
+  std::map<uint32_t, bool> justWritten;  // block address -> last operation was a write
+  std::set<uint32_t> written;
+  for (const sim::ZentiCall &call : calls) {
+    if (!call.Taken() || (call.function != kReadRom && call.function != kWriteRom)) continue;
+    const uint32_t address = call.in.edi;
+    const uint32_t size = call.in.ecx;
+    const uint8_t status = call.status();
+    if (call.function == kReadRom) {
+      if (status != 0 && status != kStatusMeLocked) {
+        ++activity.failedCalls;
+        continue;
+      }
+      ++activity.reads;
+      activity.readBytes += size;
+      if (justWritten[address]) ++activity.verifies;
+      justWritten[address] = false;
+    } else {
+      if (status == kStatusDeclined) {
+        ++activity.declinedWrites;
+        continue;
+      }
+      if (status != 0) {
+        ++activity.failedCalls;
+        continue;
+      }
+      ++activity.writes;
+      activity.writeBytes += size;
+      written.insert(address);
+      justWritten[address] = true;
+    }
+  }
+  activity.blocksWritten = written.size();
+  return activity;
+}
+
+std::string CallSequence(const std::vector<sim::ZentiCall> &calls) {
+  std::vector<std::string> tokens;
+  uint64_t blockCalls = 0;
+  auto flushBlocks = [&] {
+    if (blockCalls != 0) tokens.push_back("[" + std::to_string(blockCalls) + " block reads and writes]");
+    blockCalls = 0;
+  };
+  for (const sim::ZentiCall &call : calls) {
+    if (!call.Taken()) continue;
+    if (call.function == kReadRom || call.function == kWriteRom) {
+      ++blockCalls;
+      continue;
+    }
+    flushBlocks();
+    std::string token = Hex2(call.function);
+    if (call.function == kHookPoint) token += "(" + Hex2(call.in.ecx) + ")";
+    tokens.push_back(token);
+  }
+  flushBlocks();
+
+  std::string sequence;
+  for (size_t i = 0; i < tokens.size();) {
+    size_t same = 1;
+    while (i + same < tokens.size() && tokens[i + same] == tokens[i]) ++same;
+    if (!sequence.empty()) sequence += ' ';
+    sequence += tokens[i];
+    if (same > 1) sequence += " x" + std::to_string(same);
+    i += same;
+  }
+  return sequence;
+}
+
+std::string CompleteActionName(uint8_t action) {
+  static const char *const kNames[] = {"Return To OS", "Shutdown", "Reboot", "S3"};
+  return action < 4 ? kNames[action] : "unknown";
+}
+
+std::string CompleteStatusName(uint8_t status) {
+  static const char *const kNames[] = {"AP Terminated", "Flash Entire", "Flash Partial"};
+  return status < 3 ? kNames[status] : "unknown";
+}
+
+std::string FormatSummary(const RunRecord &record) {
+  std::string out = "---- trevok-sim summary ----\n";
+  if (record.board != nullptr) {
+    const sim::Board &board = *record.board;
+    std::string text = "model \"" + sim::Utf8(board.identity.modelName) + "\", BIOS \"" +
+                       sim::Utf8(board.identity.biosVersion) + "\", vendor " + Hex4(board.identity.vendorId) +
+                       ", flash " + Bytes(board.flash.size) + " at " + Hex8(board.flash.Base());
+    if (!record.boardDescription.empty()) text = record.boardDescription + ": " + text;
+    Line(out, "board", text);
+  }
+  Line(out, "run", std::string("ShellFlashMain returned ") + (record.shellFlashMainResult ? "TRUE" : "FALSE") +
+                       ", then EndProgram; " + std::to_string(record.keysRead) + " key(s) read");
+
+  // Calls per function, in the order first made.
+  std::vector<uint8_t> order;
+  std::map<uint8_t, uint64_t> counts;
+  std::map<std::string, uint64_t> refused;
+  uint64_t taken = 0;
+  for (const sim::ZentiCall &call : record.calls) {
+    if (!call.Taken()) {
+      ++refused[OutcomeName(call.outcome)];
+      continue;
+    }
+    ++taken;
+    if (counts[call.function]++ == 0) order.push_back(call.function);
+  }
+  Line(out, "ZENTI calls", taken == 0 ? "none taken" : std::to_string(taken) + " taken");
+  for (uint8_t function : order)
+    Line(out, "", Hex2(function) + " x" + std::to_string(counts[function]) + "  " + FunctionName(function));
+  for (const auto &[why, count] : refused) Line(out, "", std::to_string(count) + " refused: " + why);
+  if (taken != 0) Line(out, "sequence", CallSequence(record.calls));
+
+  const FlashActivity flash = FlashActivityOf(record.calls);
+  if (flash.reads + flash.writes + flash.declinedWrites + flash.failedCalls == 0) {
+    Line(out, "flash", "nothing read or written");
+  } else {
+    Line(out, "flash", std::to_string(flash.reads - flash.verifies) + " block reads (compare or read), " +
+                           Bytes(flash.readBytes) + " read in all");
+    Line(out, "", std::to_string(flash.writes) + " block writes to " + std::to_string(flash.blocksWritten) +
+                      " blocks, " + Bytes(flash.writeBytes) + " written");
+    Line(out, "", std::to_string(flash.verifies) + " blocks verified (read back after a write)");
+    if (flash.declinedWrites != 0)
+      Line(out, "", std::to_string(flash.declinedWrites) + " writes declined by the firmware (29h)");
+    if (flash.failedCalls != 0) Line(out, "", std::to_string(flash.failedCalls) + " reads or writes failed");
+  }
+
+  Line(out, "time", Seconds(record.virtualNs) + " on the virtual clock (waits included)");
+
+  if (record.board == nullptr || record.board->completions.empty()) {
+    Line(out, "completion", "none sent (no 16h)");
+  } else {
+    const sim::CompletionRequest &last = record.board->completions.back();
+    Line(out, "completion", "action " + Hex2(last.action) + " \"" + CompleteActionName(last.action) + "\", status " +
+                                Hex2(last.status) + " \"" + CompleteStatusName(last.status) + "\"");
+  }
+  for (const std::string &problem : record.problems) Line(out, "problem", problem);
+  return out;
+}
+
+}  // namespace simtool

@@ -1,0 +1,48 @@
+// The summary trevok-sim prints after a run: the board, the run's result,
+// the ZENTI calls made, what reached the simulated flash, the time, and the
+// completion that EndProgram sent.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/firmware/board.h"
+#include "sim/firmware/zenti_call.h"
+
+namespace simtool {
+
+// What the run left, gathered after EndProgram.
+struct RunRecord {
+  std::string boardDescription;
+  bool shellFlashMainResult = false;
+  std::vector<sim::ZentiCall> calls;
+  const sim::Board *board = nullptr;  // the board the firmware served, after the run
+  uint64_t virtualNs = 0;             // the platform's clock over the run
+  size_t keysRead = 0;                // keys the driver took
+  std::vector<std::string> problems;  // what the simulated platform reported
+};
+
+// The 14h and 15h calls as block operations: a read of a block the run has
+// just written is a verify, any other read a compare (or plain read).
+struct FlashActivity {
+  uint64_t reads = 0, readBytes = 0;
+  uint64_t verifies = 0;
+  uint64_t writes = 0, writeBytes = 0;
+  uint64_t blocksWritten = 0;  // distinct block addresses written
+  uint64_t declinedWrites = 0; // answered 29h
+  uint64_t failedCalls = 0;    // 14h or 15h answered with another error
+};
+FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls);
+
+// The taken calls in order, "83h 10h 1Fh(01h) ...": a hook point shows its
+// code, repeats are counted ("00h x3"), and a stretch of block reads and
+// writes becomes one entry.
+std::string CallSequence(const std::vector<sim::ZentiCall> &calls);
+
+std::string CompleteActionName(uint8_t action);
+std::string CompleteStatusName(uint8_t status);
+
+std::string FormatSummary(const RunRecord &record);
+
+}  // namespace simtool

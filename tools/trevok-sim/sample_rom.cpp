@@ -1,0 +1,84 @@
+#include "sample_rom.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "sim/uefi/utf.h"
+
+namespace simtool {
+
+namespace {
+
+constexpr uint8_t kOemData = 0x0A;
+// Regions that hold data the firmware keeps (NV storage, its fault-tolerant
+// write areas): erased in the sample.
+constexpr uint8_t kStorageTypes[] = {0x06, 0x07, 0x08};
+// Code fills this share of its region; the rest is free space.
+constexpr uint32_t kCodePercent = 60;
+
+uint8_t Bcd(uint8_t value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
+
+void PutText(std::vector<uint8_t> &out, const std::string &text, size_t width) {
+  if (text.size() > width) throw std::invalid_argument("\"" + text + "\" is longer than " + std::to_string(width));
+  out.insert(out.end(), text.begin(), text.end());
+  out.insert(out.end(), width - text.size(), 0);
+}
+
+// Code-like bytes that differ from block to block (xorshift).
+void FillCode(std::vector<uint8_t> &rom, uint32_t offset, uint32_t length, uint32_t seed) {
+  uint32_t state = seed | 1;
+  for (uint32_t i = 0; i < length; ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    rom[offset + i] = static_cast<uint8_t>(state);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildBvdt(const std::string &version, const std::string &model, const SampleRomOptions &date) {
+  std::vector<uint8_t> table = {'$', 'B', 'V', 'D', 'T'};
+  table.insert(table.end(), {'$', Bcd(date.year), Bcd(date.month), Bcd(date.day)});
+  table.insert(table.end(), {'$', Bcd(date.hour), Bcd(date.minute), Bcd(date.second)});
+  table.push_back('$');
+  PutText(table, version, 24);
+  table.push_back('$');
+  PutText(table, model, 25);
+  return table;
+}
+
+uint32_t SampleBvdtOffset(const sim::Board &board) {
+  const uint32_t base = board.flash.Base();
+  const std::vector<sim::RomRegion> &map = board.flash.wholeRomMap;
+  auto oem = std::find_if(map.begin(), map.end(), [](const sim::RomRegion &r) { return r.type == kOemData; });
+  if (oem != map.end()) return oem->start - base;
+  uint32_t top = 0;
+  for (const sim::RomRegion &region : map)
+    if (region.start >= base && region.start - base >= top) top = region.start - base;
+  return top + 0x100;
+}
+
+std::vector<uint8_t> BuildSampleRom(const sim::Board &board, const SampleRomOptions &options) {
+  const uint32_t size = board.flash.size;
+  const uint32_t base = board.flash.Base();
+  std::vector<uint8_t> rom(size, 0xFF);
+  for (const sim::RomRegion &region : board.flash.wholeRomMap) {
+    if (region.start < base) continue;
+    const uint64_t offset = region.start - base;
+    if (offset >= size) continue;
+    const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(region.size, size - offset));
+    if (std::find(std::begin(kStorageTypes), std::end(kStorageTypes), region.type) != std::end(kStorageTypes))
+      continue;
+    FillCode(rom, static_cast<uint32_t>(offset), static_cast<uint32_t>(uint64_t{length} * kCodePercent / 100),
+             region.start ^ region.type);
+  }
+  const std::string model = options.model.empty() ? sim::Utf8(board.identity.modelName) : options.model;
+  const std::vector<uint8_t> bvdt = BuildBvdt(options.version, model, options);
+  const uint32_t at = SampleBvdtOffset(board);
+  if (uint64_t{at} + bvdt.size() > size) throw std::invalid_argument("the ROM has no room for the BVDT table");
+  std::copy(bvdt.begin(), bvdt.end(), rom.begin() + at);
+  return rom;
+}
+
+}  // namespace simtool

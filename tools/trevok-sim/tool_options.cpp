@@ -1,0 +1,139 @@
+#include "tool_options.h"
+
+#include <functional>
+#include <string_view>
+
+#include "key_input.h"
+#include "sim/uefi/utf.h"
+
+namespace simtool {
+
+namespace {
+
+struct OptionRow {
+  std::string_view name;
+  std::string_view value;  // empty: takes no value
+  std::string_view help;
+  std::function<void(ToolOptions &, const std::string &)> apply;
+};
+
+void AddSlot(ToolOptions &options, image_slots::SlotId id, const std::string &file) {
+  options.slotFiles.emplace_back(id, file);
+}
+
+const std::vector<OptionRow> &OptionTable() {
+  using O = ToolOptions;
+  using image_slots::SlotId;
+  static const std::vector<OptionRow> rows = {
+      {"--board", "FILE", "board profile (JSON); default: the built-in default board",
+       [](O &o, const std::string &v) { o.board = v; }},
+      {"--dir", "DIR", "the volume's directory (platform.ini, images); default: the current one",
+       [](O &o, const std::string &v) { o.directory = v; }},
+      {"--bios", "FILE", "put FILE into the driver's BIOS slot",
+       [](O &o, const std::string &v) { AddSlot(o, SlotId::Bios, v); }},
+      {"--ini", "FILE", "put FILE into the driver's INI slot",
+       [](O &o, const std::string &v) { AddSlot(o, SlotId::Ini, v); }},
+      {"--slot", "NAME=FILE", "put FILE into any slot (bios, ini, ec, me, ...)",
+       [](O &o, const std::string &v) {
+         const size_t equals = v.find('=');
+         std::optional<SlotId> id = image_slots::slotByName(v.substr(0, equals));
+         if (equals == std::string::npos || !id) throw UsageError("--slot wants NAME=FILE with a known slot name");
+         AddSlot(o, *id, v.substr(equals + 1));
+       }},
+      {"--keys", "LIST", "keys for the prompts, e.g. y or n,enter (then the terminal)",
+       [](O &o, const std::string &v) {
+         try {
+           std::vector<EFI_INPUT_KEY> keys = ParseKeyList(v);
+           o.keys.insert(o.keys.end(), keys.begin(), keys.end());
+         } catch (const std::invalid_argument &error) {
+           throw UsageError(std::string("--keys: ") + error.what());
+         }
+       }},
+      {"--no-input", "", "never read keys from standard input",
+       [](O &o, const std::string &) { o.readStandardInput = false; }},
+      {"--screen", "", "paint the 80x25 screen with ANSI sequences (default on a terminal)",
+       [](O &o, const std::string &) { o.display = Display::Screen; }},
+      {"--plain", "", "write the console's text as it comes (default elsewhere)",
+       [](O &o, const std::string &) { o.display = Display::Plain; }},
+      {"--quiet", "", "do not show the console", [](O &o, const std::string &) { o.display = Display::None; }},
+      {"--no-summary", "", "leave out the summary", [](O &o, const std::string &) { o.summary = false; }},
+      {"--front-end", "NAME", "the front end's file name (argument 0); default: TrevokFlash.efi",
+       [](O &o, const std::string &v) { o.frontEndName = sim::Utf16(v); }},
+      {"--device", "KIND", "the volume's device: usb (default), nvme, sata, atapi, emmc",
+       [](O &o, const std::string &v) {
+         static const std::pair<std::string_view, sim::DeviceKind> kKinds[] = {
+             {"usb", sim::DeviceKind::Usb},     {"nvme", sim::DeviceKind::Nvme}, {"sata", sim::DeviceKind::Sata},
+             {"atapi", sim::DeviceKind::Atapi}, {"emmc", sim::DeviceKind::Emmc}};
+         for (const auto &[name, kind] : kKinds) {
+           if (v == name) {
+             o.device = kind;
+             return;
+           }
+         }
+         throw UsageError("--device: unknown kind \"" + v + "\"");
+       }},
+      {"--help", "", "this text", [](O &o, const std::string &) { o.help = true; }},
+  };
+  return rows;
+}
+
+}  // namespace
+
+ToolOptions ParseToolOptions(const std::vector<std::string> &arguments) {
+  ToolOptions options;
+  size_t i = 0;
+  for (; i < arguments.size(); ++i) {
+    const std::string &argument = arguments[i];
+    if (argument == "--") {
+      ++i;
+      break;
+    }
+    if (!argument.starts_with("--")) break;
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const OptionRow *row = nullptr;
+    for (const OptionRow &candidate : OptionTable())
+      if (candidate.name == name) row = &candidate;
+    if (row == nullptr) throw UsageError("unknown option " + name + " (see --help)");
+    std::string value;
+    if (!row->value.empty()) {
+      if (equals != std::string::npos)
+        value = argument.substr(equals + 1);
+      else if (i + 1 < arguments.size())
+        value = arguments[++i];
+      else
+        throw UsageError(name + " needs " + std::string(row->value));
+    } else if (equals != std::string::npos) {
+      throw UsageError(name + " takes no value");
+    }
+    row->apply(options, value);
+  }
+  options.driverArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  return options;
+}
+
+std::string ToolUsage() {
+  std::string text =
+      "usage: trevok-sim [OPTION ...] [--] [DRIVER ARGUMENT ...]\n"
+      "\n"
+      "Runs the flash driver in shell mode as its front end does, against a simulated\n"
+      "laptop: loads the driver, hands over the image handle, current directory and\n"
+      "arguments, calls ShellFlashMain and EndProgram, shows the console, and ends\n"
+      "with a summary of the ZENTI calls, the flash writes and the completion.\n"
+      "\n"
+      "Options:\n";
+  for (const OptionRow &row : OptionTable()) {
+    std::string left = "  " + std::string(row.name);
+    if (!row.value.empty()) left += " " + std::string(row.value);
+    left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
+    text += left + std::string(row.help) + "\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 when ShellFlashMain returned TRUE, 1 when FALSE, 2 for a bad\n"
+      "command line, profile or file, 3 when the simulated platform reported misuse\n"
+      "(for example a key prompt with no key left).\n";
+  return text;
+}
+
+}  // namespace simtool
