@@ -3,6 +3,7 @@
 // reads in block-size pieces.
 #include "engine_fixture.h"
 #include "firmware/block_write.h"
+#include "firmware/bvdt_block.h"
 #include "firmware/rom_read.h"
 
 namespace {
@@ -86,6 +87,40 @@ TEST_F(EngineTest, ReadsInBlockSizePieces) {
   live().flash.faults.readStatuses[Block(2)] = std::deque<uint8_t>(6, 0x05);
   EXPECT_FALSE(ReadRomInChunks(Block(1), size, buffer.data()));
   EXPECT_EQ(Addresses(kRead).back(), Block(2));
+}
+
+}  // namespace
+
+namespace {
+
+// Buffer 1 in the firmware's reserved area is smaller than a large range: a
+// read or write of it fails before any SMI, and the BVDT search, which reads
+// a whole region, goes block by block instead.
+TEST_F(EngineTest, RangesLargerThanThePhysicalBufferGoInPieces) {
+  board.flash.size = 0x100000;
+  const uint32_t base = 0xFFF00000;
+  const uint32_t region = 0x40000;
+  board.flash.wholeRomMap = {{0x0A, base, region}};
+  board.flash.contents = Image(0x44, board.flash.size);
+  const std::string tag = "$BVDT";
+  std::copy(tag.begin(), tag.end(), board.flash.contents.begin() + region - 0x100);
+  Start();
+  UINT32 size1 = 0, size2 = 0, capsule = 0;
+  GetSmiBufferSizes(&size1, &size2, &capsule);
+  ASSERT_TRUE(IsUsingBiosReservedMemory());
+  ASSERT_LT(size1, region);
+
+  Bytes buffer(region, 0xCC);
+  EXPECT_FALSE(SMI_ReadRom(base, region, buffer.data()));
+  EXPECT_FALSE(SMI_WriteRom(base, region, buffer.data()));
+  EXPECT_EQ(Calls(kRead) + Calls(kWrite), 0u);
+
+  UINT32 address = 0, found = 0;
+  ASSERT_TRUE(FindBvdtBlock(&address, &found));
+  EXPECT_EQ(address, base);
+  EXPECT_EQ(found, region);
+  EXPECT_EQ(Calls(kRead), region / kBlockSize);
+  for (const sim::ZentiCall &call : handler().CallsTo(kRead)) EXPECT_EQ(call.in.ecx, kBlockSize);
 }
 
 }  // namespace
