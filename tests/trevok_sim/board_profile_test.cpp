@@ -2,7 +2,10 @@
 // can have (each named by where it is), and the committed profiles.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "board_profile.h"
@@ -80,6 +83,36 @@ TEST(BoardProfile, ANewFlashSizeWithoutAMapGetsTheDefaultLayoutOfThatSize) {
   EXPECT_EQ(covered, 0x2000000u);
 }
 
+TEST(BoardProfile, FlashContentsFaultsAndCost) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("profile-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "rom.bin", std::ios::binary) << "ABC";
+  const sim::Board board = ParseBoardProfile(R"({"flash": {
+      "size": "1MiB", "contents": "rom.bin",
+      "faults": { "lockedMe": [ { "range": { "start": "0xFFF00000", "size": "64K" }, "unlocksOnRetry": true } ],
+                  "declinedWrites": [ { "start": "0xFFF10000", "size": 4096 } ],
+                  "lostWrites": [ { "range": { "start": "0xFFF20000", "size": 4096 }, "count": 2 } ],
+                  "writeStatuses": { "0xFFF30000": [5, 0] } },
+      "cost": { "perSmiNs": 1, "perEraseBlockNs": "0x10" } },
+    "imageCheck": { "piecesWanted": 3, "verdict": "0x2B" }, "factoryCopy": { "typeRecognised": false }})",
+                                             dir)
+                               .board;
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(board.flash.contents, (std::vector<uint8_t>{'A', 'B', 'C'}));
+  ASSERT_EQ(board.flash.faults.lockedMe.size(), 1u);
+  EXPECT_EQ(board.flash.faults.lockedMe[0].range.size, 0x10000u);
+  EXPECT_TRUE(board.flash.faults.lockedMe[0].unlocksOnRetry);
+  EXPECT_EQ(board.flash.faults.declinedWrites.at(0).start, 0xFFF10000u);
+  EXPECT_EQ(board.flash.faults.lostWrites.at(0).count, 2u);
+  EXPECT_EQ(board.flash.faults.writeStatuses.at(0xFFF30000), (std::deque<uint8_t>{5, 0}));
+  EXPECT_EQ(board.flash.cost.perSmiNs, 1u);
+  EXPECT_EQ(board.flash.cost.perEraseBlockNs, 16u);
+  EXPECT_EQ(board.flash.cost.perByteReadNs, sim::FlashCostModel{}.perByteReadNs);
+  EXPECT_EQ(board.imageCheck.piecesWanted, 3u);
+  EXPECT_EQ(board.imageCheck.verdict, 0x2B);
+  EXPECT_FALSE(board.factoryCopy.typeRecognised);
+}
+
 TEST(BoardProfile, VariablesReplaceTheStore) {
   const sim::Board board = ParseBoardProfile(R"({"variables": [
       { "name": "Lang", "text": "eng" },
@@ -133,6 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"UnknownEnum", R"({"reservedMemory": {"source": "bios"}})",
                    "reservedMemory.source: expected one of 83h, ZENT, none"},
         BadProfile{"BadMapKey", R"({"hookPoints": {"results": {"three": 1}}})", "hookPoints.results.three: expected"},
+        BadProfile{"ContentsMissing", R"({"flash": {"contents": "no-such.bin"}})", "flash.contents: no-such.bin: cannot be read"},
+        BadProfile{"ContentsTooLarge", R"({"flash": {"size": 0, "wholeRomMap": [], "contents": "/proc/self/cmdline"}})",
+                   "flash.contents: the file is larger than flash.size"},
+        BadProfile{"StateIsNotConfiguration", R"({"flash": {"counters": {}}})", "flash.counters: unknown key"},
         BadProfile{"BadGuid", R"({"variables": [{"guid": "382AF2BB", "name": "X"}]})",
                    "variable GUID \"382AF2BB\" is not 8-4-4-4-12 hex digits"}),
     [](const testing::TestParamInfo<BadProfile> &info) { return std::string(info.param.name); });

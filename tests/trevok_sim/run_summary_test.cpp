@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run_summary.h"
+#include "sim/firmware/flash_store.h"
 
 namespace {
 
@@ -70,6 +71,49 @@ TEST(RunSummary, NamesTheCompletionAndTheCalls) {
   EXPECT_NE(summary.find("completion  action 02h \"Reboot\", status 01h \"Flash Entire\""), std::string::npos)
       << summary;
   EXPECT_NE(summary.find("problem     simulated platform: no key"), std::string::npos) << summary;
+}
+
+TEST(RunSummary, BlockDifferencesFollowTheBoardsGeometry) {
+  sim::FlashRom flash;
+  flash.size = 0x30000;
+  flash.blockGroups = {{0x10000, 1}, {0x1000, 32}};
+  std::vector<uint8_t> a(flash.size, 0xFF), b = a;
+  b[0x0] = 0;        // the big block
+  b[0xFFFF] = 0;     // the same block
+  b[0x10000] = 0;    // first small block
+  b[0x2FFFF] = 0;    // last small block
+  const simtool::BlockDifference difference = simtool::DifferenceOf(flash, a, b);
+  EXPECT_EQ(difference.blocks, 3u);
+  EXPECT_EQ(difference.bytes, 4u);
+  // A shorter image reads erased past its end.
+  EXPECT_EQ(simtool::DifferenceOf(flash, {}, a).blocks, 0u);
+}
+
+TEST(RunSummary, FlashChangesHardwareEstimateAndOemOdmReports) {
+  sim::Board board;
+  board.flash.size = 0x20000;
+  board.flash.wholeRomMap = {};
+  simtool::RunRecord record;
+  record.board = &board;
+  record.flashBefore.assign(board.flash.size, 0xFF);
+  board.flash.contents.assign(0x2000, 0x11);  // two 4 KiB blocks written
+  board.flash.counters.bytesWritten = 0x2000;
+  board.flash.counters.blocksErased = 2;
+  board.flash.counters.hardwareNs = 1'234'000'000;
+  board.oemOdmReports = {{1, 0}, {2, 1}};
+  record.imageName = "BIOS.bin";
+  record.image = board.flash.contents;
+  record.image.resize(board.flash.size, 0xFF);
+  record.image[0x10000] = 0;
+  const std::string summary = simtool::FormatSummary(record);
+  EXPECT_NE(summary.find("2 erase blocks erased, 8192 bytes programmed"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("the flash changed in 2 blocks (8192 bytes differ from before the run)"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("the flash differs from BIOS.bin in 1 blocks"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("flash hardware estimate 1.234 s (the board's cost model)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("1Ah reports (1,0) (2,1) (action, status)"), std::string::npos) << summary;
+  record.image = sim::FlashImage(board.flash);
+  EXPECT_NE(simtool::FormatSummary(record).find("the flash now equals BIOS.bin"), std::string::npos);
 }
 
 TEST(RunSummary, NoCompletionSent) {

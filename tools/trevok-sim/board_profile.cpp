@@ -71,6 +71,19 @@ FieldRow<sim::SmiChannel> CallerSignatureRow() {
           }};
 }
 
+// The flash's bytes from Base(): a file, relative to the profile, of at most
+// the ROM size (the rest reads erased).
+FieldRow<sim::FlashRom> ContentsRow() {
+  return {"contents", [](sim::FlashRom &flash, const Json &json, ReadContext &context) {
+            std::string name;
+            ReadValue(name, json, context);
+            const std::filesystem::path path = context.BaseDirectory() / name;
+            std::ifstream in(path, std::ios::binary);
+            if (!in) context.Fail(path.string() + ": cannot be read");
+            flash.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          }};
+}
+
 }  // namespace
 
 // ---- one table per record: a new member of the board is one new row ----
@@ -319,6 +332,71 @@ struct RecordFields<sim::DescriptorRegion> {
 };
 
 template <>
+struct RecordFields<sim::FlashRange> {
+  static const FieldTable<sim::FlashRange> &Table() {
+    using R = sim::FlashRange;
+    static const FieldTable<R> table = {
+        Field("start", &R::start),
+        Field("size", &R::size),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::LockedMeRange> {
+  static const FieldTable<sim::LockedMeRange> &Table() {
+    using R = sim::LockedMeRange;
+    static const FieldTable<R> table = {
+        Field("range", &R::range),
+        Field("unlocksOnRetry", &R::unlocksOnRetry),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::LostWrites> {
+  static const FieldTable<sim::LostWrites> &Table() {
+    using R = sim::LostWrites;
+    static const FieldTable<R> table = {
+        Field("range", &R::range),
+        Field("count", &R::count),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::FlashFaults> {
+  static const FieldTable<sim::FlashFaults> &Table() {
+    using R = sim::FlashFaults;
+    static const FieldTable<R> table = {
+        Field("lockedMe", &R::lockedMe),
+        Field("declinedWrites", &R::declinedWrites),
+        Field("lostWrites", &R::lostWrites),
+        Field("readStatuses", &R::readStatuses),
+        Field("writeStatuses", &R::writeStatuses),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::FlashCostModel> {
+  static const FieldTable<sim::FlashCostModel> &Table() {
+    using R = sim::FlashCostModel;
+    static const FieldTable<R> table = {
+        Field("perSmiNs", &R::perSmiNs),
+        Field("perByteReadNs", &R::perByteReadNs),
+        Field("perEraseBlockNs", &R::perEraseBlockNs),
+        Field("perByteProgrammedNs", &R::perByteProgrammedNs),
+    };
+    return table;
+  }
+};
+
+template <>
 struct RecordFields<sim::FlashRom> {
   static const FieldTable<sim::FlashRom> &Table() {
     using R = sim::FlashRom;
@@ -331,6 +409,9 @@ struct RecordFields<sim::FlashRom> {
         Field("protectRegions", &R::protectRegions),
         Field("descriptorMap", &R::descriptorMap),
         Field("imageDescriptorMap", &R::imageDescriptorMap),
+        ContentsRow(),
+        Field("faults", &R::faults),
+        Field("cost", &R::cost),
     };
     return table;
   }
@@ -398,6 +479,29 @@ struct RecordFields<sim::HookPoints> {
 };
 
 template <>
+struct RecordFields<sim::FactoryCopy> {
+  static const FieldTable<sim::FactoryCopy> &Table() {
+    using R = sim::FactoryCopy;
+    static const FieldTable<R> table = {
+        Field("typeRecognised", &R::typeRecognised),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::ImageCheck> {
+  static const FieldTable<sim::ImageCheck> &Table() {
+    using R = sim::ImageCheck;
+    static const FieldTable<R> table = {
+        Field("piecesWanted", &R::piecesWanted),
+        Field("verdict", &R::verdict),
+    };
+    return table;
+  }
+};
+
+template <>
 struct RecordFields<BoardProfile> {
   static const FieldTable<BoardProfile> &Table() {
     using P = BoardProfile;
@@ -425,6 +529,8 @@ struct RecordFields<BoardProfile> {
          }},
         Field("variableOptions", &P::board, &B::variableOptions),
         Field("hookPoints", &P::board, &B::hookPoints),
+        Field("factoryCopy", &P::board, &B::factoryCopy),
+        Field("imageCheck", &P::board, &B::imageCheck),
     };
     return table;
   }
@@ -440,6 +546,8 @@ BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::pat
   const Json *flash = json.contains("flash") ? &json["flash"] : nullptr;
   if (flash != nullptr && flash->contains("size") && !flash->contains("wholeRomMap"))
     profile.board.flash.wholeRomMap = sim::DefaultWholeRomMap(profile.board.flash.size);
+  if (profile.board.flash.contents.size() > profile.board.flash.size)
+    throw ProfileError("flash.contents: the file is larger than flash.size");
   return profile;
 }
 

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -135,6 +136,13 @@ void ReadValue(std::vector<T> &out, const Json &json, ReadContext &context) {
     values.push_back(std::move(value));
   }
   out = std::move(values);
+}
+
+template <class T>
+void ReadValue(std::deque<T> &out, const Json &json, ReadContext &context) {
+  std::vector<T> values;
+  ReadValue(values, json, context);
+  out.assign(values.begin(), values.end());
 }
 
 // An object whose keys are numbers ("0x03": 5).

@@ -1,9 +1,12 @@
 #include "run_summary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
 
+#include "sim/firmware/flash_geometry.h"
+#include "sim/firmware/flash_store.h"
 #include "sim/firmware/zenti_functions.h"
 #include "sim/uefi/utf.h"
 
@@ -110,6 +113,24 @@ FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls) {
   return activity;
 }
 
+BlockDifference DifferenceOf(const sim::FlashRom &flash, const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
+  auto at = [](const std::vector<uint8_t> &image, uint64_t offset) -> uint8_t {
+    return offset < image.size() ? image[offset] : 0xFF;
+  };
+  BlockDifference difference;
+  uint64_t offset = 0;
+  for (const sim::FlashBlockGroup &group : sim::BlockGroupsOf(flash)) {
+    for (uint32_t block = 0; block < group.count && offset < flash.size; ++block) {
+      uint64_t differing = 0;
+      const uint64_t end = std::min<uint64_t>(offset + group.blockSize, flash.size);
+      for (; offset < end; ++offset) differing += at(a, offset) != at(b, offset);
+      difference.bytes += differing;
+      difference.blocks += differing != 0;
+    }
+  }
+  return difference;
+}
+
 std::string CallSequence(const std::vector<sim::ZentiCall> &calls) {
   std::vector<std::string> tokens;
   uint64_t blockCalls = 0;
@@ -198,8 +219,40 @@ std::string FormatSummary(const RunRecord &record) {
     if (flash.failedCalls != 0) Line(out, "", std::to_string(flash.failedCalls) + " reads or writes failed");
   }
 
-  Line(out, "time", Seconds(record.virtualNs) + " on the virtual clock (waits included)");
+  if (record.board != nullptr) {
+    const sim::FlashRom &rom = record.board->flash;
+    const sim::FlashCounters &counters = rom.counters;
+    if (counters.bytesWritten + counters.blocksErased != 0)
+      Line(out, "", std::to_string(counters.blocksErased) + " erase blocks erased, " + Bytes(counters.bytesWritten) +
+                        " programmed");
+    if (!record.flashBefore.empty()) {
+      const std::vector<uint8_t> after = sim::FlashImage(rom);
+      const BlockDifference changed = DifferenceOf(rom, record.flashBefore, after);
+      Line(out, "", changed.blocks == 0 ? std::string("the flash is as it was before the run")
+                                        : "the flash changed in " + std::to_string(changed.blocks) + " blocks (" +
+                                              Bytes(changed.bytes) + " differ from before the run)");
+      if (!record.image.empty()) {
+        const BlockDifference left = DifferenceOf(rom, record.image, after);
+        Line(out, "", left.blocks == 0 ? "the flash now equals " + record.imageName
+                                       : "the flash differs from " + record.imageName + " in " +
+                                             std::to_string(left.blocks) + " blocks");
+      }
+    }
+  }
 
+  std::string time = Seconds(record.virtualNs) + " on the virtual clock (waits included)";
+  if (record.board != nullptr && record.board->flash.counters.hardwareNs != 0)
+    time += "; flash hardware estimate " + Seconds(record.board->flash.counters.hardwareNs) +
+            " (the board's cost model)";
+  Line(out, "time", time);
+
+  if (record.board != nullptr && !record.board->oemOdmReports.empty()) {
+    std::string reports;
+    for (const sim::OemOdmReport &report : record.board->oemOdmReports)
+      reports += (reports.empty() ? "" : " ") + std::string("(") + std::to_string(report.action) + "," +
+                 std::to_string(report.status) + ")";
+    Line(out, "1Ah reports", reports + " (action, status)");
+  }
   if (record.board == nullptr || record.board->completions.empty()) {
     Line(out, "completion", "none sent (no 16h)");
   } else {

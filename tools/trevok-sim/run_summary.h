@@ -21,7 +21,20 @@ struct RunRecord {
   uint64_t virtualNs = 0;             // the platform's clock over the run
   size_t keysRead = 0;                // keys the driver took
   std::vector<std::string> problems;  // what the simulated platform reported
+  std::vector<uint8_t> flashBefore;   // the whole ROM before the run
+  // The image file the run was given (the driver's first argument), when it
+  // is as large as the ROM: the flash is compared with it after the run.
+  std::string imageName;
+  std::vector<uint8_t> image;
 };
+
+// Blocks of the board's erase geometry where two ROM images differ (both the
+// ROM's size; a shorter one counts as erased past its end).
+struct BlockDifference {
+  uint64_t blocks = 0;
+  uint64_t bytes = 0;
+};
+BlockDifference DifferenceOf(const sim::FlashRom &flash, const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
 
 // The 14h and 15h calls as block operations: a read of a block the run has
 // just written is a verify, any other read a compare (or plain read).

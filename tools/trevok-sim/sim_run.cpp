@@ -10,6 +10,7 @@
 #include "front_end/front_end.h"
 #include "key_input.h"
 #include "run_summary.h"
+#include "sim/firmware/flash_store.h"
 #include "sim/firmware/simulated_firmware.h"
 #include "sim/uefi/utf.h"
 
@@ -95,6 +96,19 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     setup.volume = &volume;
     setup.frontEndName = options.frontEndName;
     for (const std::string &argument : options.driverArguments) setup.arguments.push_back(sim::Utf16(argument));
+
+    record.flashBefore = sim::FlashImage(firmware.board().flash);
+    // The image named first on the driver's command line, to compare the flash with.
+    if (!options.driverArguments.empty() && !options.driverArguments[0].starts_with('-') &&
+        !options.driverArguments[0].starts_with('/')) {
+      if (std::optional<std::filesystem::path> host = volume.HostPath(options.driverArguments[0])) {
+        std::optional<std::vector<uint8_t>> image = ReadFile(*host);
+        if (image && image->size() == firmware.board().flash.size) {
+          record.imageName = options.driverArguments[0];
+          record.image = std::move(*image);
+        }
+      }
+    }
 
     const uint64_t start = frontEnd.Platform().Clock().Nanoseconds();
     record.shellFlashMainResult = frontEnd.RunShell(setup);
