@@ -5,6 +5,8 @@
 #include "control/command_line/command_table.h"
 #include "control/command_line/override_command.h"
 #include "driver_fixture.h"
+#include "control/log.h"
+#include "firmware/platform_status.h"
 #include "firmware/rom_region_types.h"
 
 namespace command_line_test {
@@ -31,6 +33,17 @@ TEST_F(OverrideCommand, AppliesOnlyTheOverridingOptions) {
   EXPECT_EQ(SkipRegionTypes[0xFE], 0);
   EXPECT_EQ(SkipRegionTypes[0x00], 0);
   EXPECT_EQ(Console(), "");
+}
+
+TEST_F(OverrideCommand, AlpAndUnvsOnTheOemvHostBridge) {
+  platform_.Pci().SetSubsystemVendorId(0x7A62);
+  ASSERT_TRUE(ReadSubsystemVendorId(nullptr));
+  SetLogSetting(0, 4, 1);
+  const std::u16string text = u" -ALP /unvs -alpx";
+  EXPECT_TRUE(LoadOverrideCommand(text.c_str(), Bytes(text)));
+  EXPECT_EQ(GivenOptions(), (std::set<UINT8>{0x31, 0x27}));
+  EXPECT_NE(Console().find(" Command -alp for OEMV\r\n"), std::string::npos) << Console();
+  EXPECT_NE(Console().find(" Command -unvs for OEMV\r\n"), std::string::npos) << Console();
 }
 
 TEST_F(OverrideCommand, ExactWordsOnly) {

@@ -60,6 +60,36 @@ TEST_F(PasswordMask, RefusedCommandLineShowsTheTokenMasked) {
   EXPECT_EQ(Narrow(GetSavedCommandLine(nullptr)), " -p=******* -bogus -pwd:*******");
 }
 
+// A quoted password reaches the driver as one argument holding a blank. The
+// split at blanks would cut it: the rest would be refused as an option and
+// printed, and stored with the command line, in the clear.
+TEST_F(PasswordMask, PasswordHoldingABlankIsRefusedUnseen) {
+  struct Case {
+    std::vector<std::u16string> arguments;
+    std::string shown;
+  } cases[] = {
+      {{u"-p=my secret", u"-all"}, "Error command: -p=********* (Invalid command)\r\n"},
+      {{u"BIOS.BIN", u"-all /PWD:two secret words"}, "Error command: -all /PWD:**************** (Invalid command)\r\n"},
+      {{u"-P=secret "}, "Error command: -P=******* (Invalid command)\r\n"},
+  };
+  for (const Case &c : cases) {
+    platform_.Console().ClearTranscript();
+    SetArguments(c.arguments);
+    CHAR16 commandText[COMMAND_TEXT_CHARS] = {};
+    EXPECT_FALSE(ProcessArgument(nullptr, commandText));
+    EXPECT_NE(Console().find(c.shown), std::string::npos) << Console();
+    EXPECT_EQ(Console().find("secret"), std::string::npos) << Console();
+    EXPECT_EQ(GetSavedCommandLine(nullptr), nullptr);
+    EXPECT_EQ(Narrow(GetPasswordArgument()), "");
+    EXPECT_EQ(std::string(GetPwdCommandPassword()), "");
+  }
+  // A password without a blank, next to a blank-separated argument, is taken.
+  SetArguments({u"-all -nopause", u"-p=secret"});
+  EXPECT_TRUE(ProcessArgument(nullptr, nullptr));
+  EXPECT_EQ(Narrow(GetPasswordArgument()), "secret");
+  EXPECT_EQ(Narrow(GetSavedCommandLine(nullptr)), " -all -nopause -p=******");
+}
+
 TEST_F(PasswordMask, MaskOfATextCoversEveryPasswordValue) {
   struct Case {
     std::u16string text;

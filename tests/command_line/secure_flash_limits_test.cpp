@@ -2,6 +2,7 @@
 #include "control/command_line/command_table.h"
 #include "control/command_line/secure_flash_limits.h"
 #include "driver_fixture.h"
+#include "firmware/platform_status.h"
 
 namespace command_line_test {
 namespace {
@@ -25,6 +26,20 @@ TEST_F(SecureFlashLimits, EcOptionNamesItsRegionRow) {
   SetCommandFlag(CMD_UPDATE_NVS, 1);
   EXPECT_FALSE(CheckCommandLimitationForSecureFlash());
   EXPECT_NE(Console().find("\"-ec, -unvs, -alp\""), std::string::npos) << Console();
+}
+
+TEST_F(SecureFlashLimits, OemvHostBridgeLetsAlpAndUnvsPass) {
+  platform_.Pci().SetSubsystemVendorId(0x7A62);
+  ASSERT_TRUE(ReadSubsystemVendorId(nullptr));
+  SetCommandFlag(CMD_FORCE_ALP, 1);
+  SetCommandFlag(CMD_UPDATE_NVS, 1);
+  SetCommandFlag(CMD_REGION_ME, 1);
+  EXPECT_FALSE(CheckCommandLimitationForSecureFlash());
+  EXPECT_NE(Console().find("\"-me\" will not work"), std::string::npos) << Console();
+  platform_.Console().ClearTranscript();
+  SetCommandFlag(CMD_REGION_ME, 0);
+  EXPECT_TRUE(CheckCommandLimitationForSecureFlash());
+  EXPECT_EQ(Console(), "");
 }
 
 TEST_F(SecureFlashLimits, NothingToSay) {

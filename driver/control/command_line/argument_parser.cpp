@@ -268,12 +268,12 @@ BOOLEAN ProcessOneArgument(const CHAR16 *Token) {
 
 namespace {
 
-// The refusal of a command line: the banner and the offending token, its
-// password value masked.
+// The refusal of a command line: the banner and the offending token or
+// argument, its password value masked.
 VOID ShowInvalidCommand(const CHAR16 *Token) {
   CHAR16 Shown[COMMAND_TEXT_CHARS] = {};
   StrnCpyS(Shown, COMMAND_TEXT_CHARS, Token, COMMAND_TEXT_CHARS - 1);
-  MaskPasswordValues(Shown);
+  MaskPasswordArgument(Shown);
   ShowUtilityBanner(0);
   PrintScreenMessage(u"Error command: %s (Invalid command)\r\n", Shown);
 }
@@ -356,11 +356,13 @@ BOOLEAN ProcessArgument(CHAR16 *FileName, CHAR16 *CommandText) {
   ProcessExtrFdArgument();
 
   // The joined text begins with a blank. An argument that would not fit
-  // whole is refused rather than cut into another option or value.
+  // whole is refused rather than cut into another option or value, and so
+  // is a quoted password holding a blank, which the split at blanks would
+  // cut and whose rest would be shown and saved as options.
   CHAR16 Joined[COMMAND_TEXT_CHARS] = {};
   for (UINT32 i = First; i < Count; ++i) {
     if (List[i] == NULL || List[i][0] == 0 || IsArgumentConsumed(i)) continue;
-    if (!AppendArgument(Joined, List[i])) {
+    if (IsPasswordCutByBlank(List[i]) || !AppendArgument(Joined, List[i])) {
       ShowInvalidCommand(List[i]);
       ZeroMem(Joined, sizeof(Joined));
       TraceExit("ProcessArgument", u"Invalid command");

@@ -15,6 +15,20 @@ static UINT32 PasswordWordLength(const CHAR16 *Token) {
   return 0;
 }
 
+// Where the value of the first password option of a blank-separated text
+// begins, or 0 when it has none (a value never begins the text).
+static UINTN FindPasswordValue(const CHAR16 *Text) {
+  UINTN Cursor = 0;
+  while (Text[Cursor] != 0) {
+    while (Text[Cursor] == u' ') ++Cursor;
+    if (Text[Cursor] == 0) break;
+    UINT32 Word = PasswordWordLength(Text + Cursor);
+    if (Word != 0) return Cursor + 1 + Word;
+    while (Text[Cursor] != 0 && Text[Cursor] != u' ') ++Cursor;
+  }
+  return 0;
+}
+
 VOID MaskPasswordValues(CHAR16 *Text) {
   if (Text == NULL) return;
   CHAR16 *Cursor = Text;
@@ -28,4 +42,20 @@ VOID MaskPasswordValues(CHAR16 *Text) {
       ++Cursor;
     }
   }
+}
+
+VOID MaskPasswordArgument(CHAR16 *Argument) {
+  if (Argument == NULL) return;
+  UINTN Value = FindPasswordValue(Argument);
+  if (Value == 0) return;
+  for (CHAR16 *Cursor = Argument + Value; *Cursor != 0; ++Cursor) *Cursor = u'*';
+}
+
+BOOLEAN IsPasswordCutByBlank(const CHAR16 *Argument) {
+  if (Argument == NULL) return FALSE;
+  UINTN Value = FindPasswordValue(Argument);
+  if (Value == 0) return FALSE;
+  for (const CHAR16 *Cursor = Argument + Value; *Cursor != 0; ++Cursor)
+    if (*Cursor == u' ') return TRUE;
+  return FALSE;
 }

@@ -8,3 +8,11 @@
 // (either prefix, any case) of a blank-separated text with '*', in place.
 // Callers pass their own copy.
 VOID MaskPasswordValues(CHAR16 *Text);
+// The same for one argument of the front end's list, where a quoted
+// password may hold blanks: the value of its first password option runs to
+// the end of the argument.
+VOID MaskPasswordArgument(CHAR16 *Argument);
+// TRUE when a password value of the argument is followed by a blank: the
+// split of the command line at blanks would cut the password and take its
+// rest for options.
+BOOLEAN IsPasswordCutByBlank(const CHAR16 *Argument);
