@@ -6,6 +6,10 @@
 #include "control/banner.h"
 #include "control/usage_text.h"
 #include "driver_fixture.h"
+#include "firmware/platform_status.h"
+#include "firmware/smi_buffers.h"
+#include "firmware/smi_discovery.h"
+#include "sim/firmware/simulated_firmware.h"
 
 namespace command_line_test {
 namespace {
@@ -99,6 +103,20 @@ TEST_F(UsageText, FilterShowsOnlyAllowedRows) {
   const UINT8 none[16] = {};
   PrintUsageTable(0, none);
   EXPECT_EQ(PrintedRowWords(Console()), kRowWords);
+}
+
+TEST_F(UsageText, FilterFromThePlatformStatusAnswer) {
+  // The firmware's 10h answer carries a filter that allows group 6 bit 0 only.
+  sim::Board board;
+  board.commandFilter = {true, 26, {0, 0, 0, 0, 0, 0, 0x01}, std::nullopt};
+  sim::SimulatedFirmware firmware(platform_, board);
+  ASSERT_TRUE(AllocateSmiBuffers());
+  ASSERT_TRUE(InitialSmi());
+  ASSERT_TRUE(FuncIsSupport());
+  ASSERT_TRUE(IsCommandFilterPresent());
+  platform_.Console().ClearTranscript();
+  ShowUtilityUsage();
+  EXPECT_EQ(PrintedRowWords(Console()), std::vector<std::string>{"-h"});
 }
 
 using Banner = DriverFixture;
