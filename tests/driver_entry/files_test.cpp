@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "control/files.h"
+#include "control/log.h"
 #include "control/memory_helpers.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
@@ -154,6 +156,42 @@ TEST_F(Files, FullNameIsCutTo511Characters) {
   ASSERT_TRUE(ReadFileToBuffer(name.c_str(), &data, &size));
   EXPECT_EQ(std::string(static_cast<const char *>(data), size), "cut");
   FreeMemory(&data);
+}
+
+// What the helpers log (shown on the screen here): the reader names every
+// file and the status of a failed open, the directory maker its two names;
+// writes, appends and deletes say nothing, not even when they fail.
+TEST_F(Files, LogTheirOpensInTheirOwnWords) {
+  WriteHostFile(Work("platform.ini"), "x");
+  SetLogSetting(0, 0, 1);
+  struct Case {
+    std::function<bool()> call;
+    bool result;
+    std::string logged;
+  } cases[] = {
+      {[] { return IsFileExist(u"platform.ini"); }, true, "Open file [.\\WORK\\platform.ini]\r\n"},
+      {[] { return IsFileExist(u"nothing.bin"); }, false,
+       "Open file [.\\WORK\\nothing.bin]\r\nOpen file [.\\WORK\\nothing.bin] fail - Not Found\r\n"},
+      {[] { return CreateDirectory(u"OUT"); }, true, "  Str - (OUT)\r\nmkDir - (.\\WORK\\OUT)\r\n"},
+      {[] { return CreateDirectory(u"\\TOP"); }, true, "  Str - (\\TOP)\r\nmkDir - (\\TOP)\r\n"},
+      {[] { return Write(u"out.bin", "data") && Append(u"out.log", "data") && DeleteFileIfPresent(u"out.bin"); },
+       true, ""},
+  };
+  for (const Case &c : cases) {
+    fe.Console().ClearTranscript();
+    EXPECT_EQ(c.call(), c.result);
+    EXPECT_EQ(fe.ConsoleText(), c.logged);
+  }
+
+  volume->Faults().writeProtected = true;
+  fe.Console().ClearTranscript();
+  EXPECT_FALSE(CreateDirectory(u"other"));
+  EXPECT_EQ(fe.ConsoleText(), "  Str - (other)\r\nmkDir - (.\\WORK\\other)\r\nCreate directory |fail| (other)\r\n");
+  fe.Console().ClearTranscript();
+  EXPECT_FALSE(Write(u"out.bin", "data"));
+  EXPECT_FALSE(Append(u"out.log", "data"));
+  EXPECT_EQ(fe.ConsoleText(), "");
+  volume->Faults() = {};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/log.h"
 #include "image_slots.h"
 #include "support/front_end.h"
 
@@ -141,6 +142,46 @@ TEST(SlotScan, PfatNeedsHeaderAndCertificate) {
     if (c.certificate) area.setData(SlotId::PfatCert, Bytes("c"));
     ASSERT_EQ(fe.LoadDriver(area).status, EFI_SUCCESS);
     EXPECT_EQ(IsPfatImagePacked() != FALSE, c.packed) << c.header << c.certificate;
+  }
+}
+
+// The scan's own words, shown on the screen here: each missing optional slot
+// in table order at the detail level, and the reason a required one fails.
+TEST(SlotScan, ReportsMissingSlotsInTableOrder) {
+  FrontEnd fe;
+  SetLogSetting(0, 0, 1);
+  SlotArea onlyRequired;
+  for (size_t i = 2; i < image_slots::kSlotCount; ++i) onlyRequired.omit(static_cast<SlotId>(i));
+  ASSERT_EQ(fe.LoadDriver(onlyRequired).status, EFI_SUCCESS);
+  EXPECT_EQ(fe.ConsoleText(),
+            "===> InitialModuleVariable\r\n"
+            "Capsule not pack EC\r\n"
+            "Capsule not pack ISH\r\n"
+            "Capsule not pack PDT\r\n"
+            "Capsule not pack IOM\r\n"
+            "Capsule not pack MGPHT\r\n"
+            "Capsule not pack TBT\r\n"
+            "Capsule not pack Retimer\r\n"
+            "Capsule not pack Retimer param\r\n"
+            "Capsule not pack ME\r\n"
+            "Capsule not pack OEM ID\r\n"
+            "Capsule not pack PFAT header\r\n"
+            "Capsule not pack PFAT cer\r\n"
+            "Capsule not pack Device FW\r\n"
+            "<=== InitialModuleVariable\r\n");
+
+  struct Case {
+    SlotArea area;
+    const char *reason;
+  } cases[] = {
+      {SlotArea().omit(SlotId::Bios).omit(SlotId::Ini), "BIOS image pointer is NULL"},  // BIOS is tested first
+      {SlotArea().omit(SlotId::Ini), "ini image pointer is NULL"},
+  };
+  for (const Case &c : cases) {
+    fe.Console().ClearTranscript();
+    EXPECT_EQ(fe.LoadDriver(c.area).status, EFI_UNSUPPORTED);
+    EXPECT_EQ(fe.ConsoleText(), std::string("===> InitialModuleVariable\r\n<=== InitialModuleVariable (") + c.reason +
+                                    ")\r\nDriver Initial Module Variable failed\r\n");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/files.h"
+#include "control/log.h"
 #include "control/memory_helpers.h"
 #include "control/shell_execute.h"
 #include "support/front_end.h"
@@ -71,6 +72,11 @@ TEST(Volume, NoVolumeAtAllFailsEveryAccess) {
   EXPECT_FALSE(AppendBufferToFile(u"x.log", "x", 1));
   EXPECT_FALSE(DeleteFileIfPresent(u"x.bin"));
   EXPECT_FALSE(CreateDirectory(u"x"));
+  // The log file is silently not written.
+  SetLogSetting(1, 4, 0);
+  TraceEnter("ShellFlashMain");
+  LogMessage(0, u"lost\r\n");
+  EXPECT_EQ(fe.ConsoleText(), "");
 }
 
 TEST(Volume, UnopenableFrontEndVolumeFallsBackLater) {
