@@ -87,22 +87,26 @@ ScreenConsoleView::~ScreenConsoleView() { console_.SetLiveSink({}, false); }
 
 void ScreenConsoleView::Paint() {
   std::string out;
-  int atColumn = -1, atRow = -1;  // where the terminal's cursor is, when known
   for (int row = 0; row < sim::ConsoleOut::kRows; ++row) {
+    // One move per row: the span from the first to the last changed cell.
+    int first = -1, last = -1;
     for (int column = 0; column < sim::ConsoleOut::kColumns; ++column) {
       const Cell now{console_.CharAt(column, row), console_.AttributeAt(column, row)};
-      Cell &was = painted_[row][column];
-      if (now == was) continue;
-      if (atRow != row || atColumn != column) out += AnsiMove(column, row);
+      if (now == painted_[row][column]) continue;
+      if (first < 0) first = column;
+      last = column;
+    }
+    if (first < 0) continue;
+    out += AnsiMove(first, row);
+    for (int column = first; column <= last; ++column) {
+      const Cell now{console_.CharAt(column, row), console_.AttributeAt(column, row)};
       if (now.attr != lastAttr_) {
         out += AnsiAttribute(now.attr);
         lastAttr_ = now.attr;
       }
       // A control character would move the terminal's cursor: show a blank.
       out += now.ch < 0x20 ? std::string(" ") : sim::Utf8(std::u16string_view(&now.ch, 1));
-      was = now;
-      atRow = row;
-      atColumn = column + 1;
+      painted_[row][column] = now;
     }
   }
   out += AnsiMove(console_.CursorColumn(), console_.CursorRow());

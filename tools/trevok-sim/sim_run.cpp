@@ -24,8 +24,12 @@ std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path &path) 
   return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+Display Resolve(Display display) {
+  if (display != Display::Auto) return display;
+  return StandardOutputCanShowScreen() ? Display::Screen : Display::Plain;
+}
+
 std::unique_ptr<ConsoleView> MakeView(Display display, sim::ConsoleOut &console, std::FILE *out) {
-  if (display == Display::Auto) display = StandardOutputCanShowScreen() ? Display::Screen : Display::Plain;
   switch (display) {
     case Display::Screen: return std::make_unique<ScreenConsoleView>(console, out);
     case Display::Plain: return std::make_unique<PlainConsoleView>(console, out);
@@ -64,9 +68,13 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
 
   RunRecord record;
   record.boardDescription = profile.description;
-  auto problem = [&record, err](const std::string &message) {
+  // On the painted screen a message would land among the console's cells:
+  // there the summary (or the end of the run) gives them.
+  const Display display = Resolve(options.display);
+  const bool holdProblems = display == Display::Screen;
+  auto problem = [&record, holdProblems, err](const std::string &message) {
     record.problems.push_back(message);
-    std::fprintf(err, "trevok-sim: %s\n", message.c_str());
+    if (!holdProblems) std::fprintf(err, "trevok-sim: %s\n", message.c_str());
   };
   sim::SetFailureHandler([&problem](const std::string &message) { problem("simulated platform: " + message); });
 
@@ -77,7 +85,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     sim::Volume &volume =
         frontEnd.AddVolume(std::filesystem::canonical(options.directory, ignored), options.device);
 
-    std::unique_ptr<ConsoleView> view = MakeView(options.display, frontEnd.Console(), out);
+    std::unique_ptr<ConsoleView> view = MakeView(display, frontEnd.Console(), out);
     KeyFeeder keys(frontEnd.Keys(), options.keys, options.readStandardInput, [&view] {
       if (view) view->Sync();
     });
@@ -122,6 +130,8 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       const std::string summary = FormatSummary(record);
       std::fputs(summary.c_str(), out);
       std::fflush(out);
+    } else if (holdProblems) {
+      for (const std::string &message : record.problems) std::fprintf(err, "trevok-sim: %s\n", message.c_str());
     }
     exitCode = !record.problems.empty() ? kSimulatorProblem : record.shellFlashMainResult ? kRunTrue : kRunFalse;
   }
