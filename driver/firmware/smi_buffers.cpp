@@ -83,9 +83,11 @@ BOOLEAN AllocateSmiBuffers() {
 BOOLEAN CopyToPhysicalMemory(UINT8 Which, const VOID *Data, UINT32 Length, UINT32 *PhysicalAddress) {
   SmiPhysicalBuffer *Buffer = SelectBuffer(Which);
   if (Buffer == NULL || (Data == NULL && Length != 0)) return FALSE;
-  if (Buffer->Size < Length) {
-    LogMessage(LogLevelDetail, u"Physical Buffer Size(%X) < Size(%X), enlarge physical memory.\r\n", Buffer->Size,
-               Length);
+  // A buffer whose allocation failed keeps its size in the record but holds
+  // no memory: it has room for nothing.
+  const UINT32 Room = Buffer->Valid ? Buffer->Size : 0;
+  if (Room < Length) {
+    LogMessage(LogLevelDetail, u"Physical Buffer Size(%X) < Size(%X), enlarge physical memory.\r\n", Room, Length);
     if (SmiBuffers.ReservedMemoryInUse) {
       LogMessage(LogLevelDetail, u"Use BIOS reserved memory. Enlarge memory failed.\r\n");
       return FALSE;

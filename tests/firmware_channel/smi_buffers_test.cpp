@@ -169,6 +169,29 @@ TEST_F(BufferTest, PageBufferGrowsWithoutLeakingPages) {
   EXPECT_EQ(platform.Memory().PagesInUse(), before + 48 - 32 + 2);
 }
 
+TEST_F(BufferTest, FailedGrowthLeavesABufferWithRoomForNothing) {
+  ASSERT_TRUE(AllocateSmiBuffers());
+  const uint64_t before = platform.Memory().PagesInUse();
+  platform.Memory().Faults().pageAllocationsLeft = 0;
+  const Bytes large(0x30000, 0xA5);
+  UINT32 address = 0;
+  EXPECT_FALSE(CopyToPhysicalMemory(SMI_BUFFER_1, large.data(), 0x30000, &address));
+  EXPECT_TRUE(ConsoleHas("Enlarge memory failed.\r\n"));
+  EXPECT_EQ(platform.Memory().PagesInUse(), before - 32);
+  // A small record no longer fits a buffer that holds no memory: it is not
+  // "copied" to address 0.
+  const Bytes small = {1, 2, 3, 4};
+  address = 0xFFFFFFFF;
+  EXPECT_FALSE(CopyToPhysicalMemory(SMI_BUFFER_1, small.data(), 4, &address));
+  EXPECT_EQ(address, 0xFFFFFFFFu);
+  // Once memory can be had again, the buffer is allocated anew.
+  platform.Memory().Faults().pageAllocationsLeft.reset();
+  ASSERT_TRUE(CopyToPhysicalMemory(SMI_BUFFER_1, small.data(), 4, &address));
+  EXPECT_NE(address, 0u);
+  EXPECT_EQ(Memory(address, 4), small);
+  EXPECT_EQ(platform.Memory().PagesInUse(), before - 32 + 1);
+}
+
 TEST_F(BufferTest, ReservedBufferNeverGrows) {
   ASSERT_TRUE(Reserve(0x20000));
   const Bytes data(0x10001, 1);
