@@ -80,7 +80,7 @@ VOID GetWholeRomMapFromBuffer(const UINT8 *Answer, UINT32 Length, WholeRomRegion
     const UINT32 Size = ReadU32(Item + 5);
     if (Start < RomBase) {
       LogMessage(LogLevelDetail, u"Invalid item found (start address < ROM base address), skip it\r\n");
-    } else if (static_cast<UINT64>(Size) > kFourGigabytes - Start || Start == 0) {
+    } else if (Size > static_cast<UINT32>(kFourGigabytes - Start)) {  // in 32 bits: start 0 has no room
       LogMessage(LogLevelDetail, u"Invalid item found (start address + size over 4G), skip it\r\n");
     } else if (Size == 0) {
       LogMessage(LogLevelDetail, u"Invalid item found (start address or size is zero), skip it\r\n");

@@ -95,6 +95,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "Invalid item found (start address or size is zero), skip it\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct StartZeroCase {
+  const char *name;
+  uint32_t size;
+  const char *line;
+};
+
+class WholeRomMapStartZero : public ChannelTest, public ::testing::WithParamInterface<StartZeroCase> {};
+
+// Without a flash part answer the ROM base is 0, so a start of 0 passes the
+// first test; 4 GB - start, taken in 32 bits, then leaves it no room.
+TEST_P(WholeRomMapStartZero, IsSkippedWithTheLineOfItsSize) {
+  Open();
+  handler().SetStanding(0x13, sim::ScriptStep::Status(0x23));
+  ASSERT_EQ(GetRomBaseAddress(), 0u);
+  ClearConsole();
+  const Bytes answer = Items({{0x06, 0, GetParam().size, 0}});
+  WholeRomRegion regions[WHOLE_ROM_MAP_MAX_REGIONS] = {};
+  UINT8 count = 0xEE;
+  GetWholeRomMapFromBuffer(answer.data(), static_cast<UINT32>(answer.size()), regions, &count);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(CountInConsole("Invalid item found"), 1u);
+  EXPECT_TRUE(ConsoleHas(GetParam().line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WholeRomMapStartZero,
+    ::testing::Values(StartZeroCase{"SizeZero", 0, "Invalid item found (start address or size is zero), skip it\r\n"},
+                      StartZeroCase{"SomeSize", 0x1000, "Invalid item found (start address + size over 4G), skip it\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 TEST_F(ChannelTest, WalkEndsAtTheEndMarkOrTheEndOfTheAnswer) {
   SetRomSize(kRomSize);
   WholeRomRegion regions[WHOLE_ROM_MAP_MAX_REGIONS] = {};
