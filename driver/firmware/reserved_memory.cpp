@@ -71,7 +71,10 @@ BOOLEAN SetBiosReservedMemory(const BiosReservedMemoryInfo *Info) {
   LogMessage(LogLevelDetail, u" ZENTI Buffer 2 Address: 0x%08X  Size: 0x%X\r\n", SmiBuffers.Buffer2.Address,
              SmiBuffers.Buffer2.Size);
 
-  if (Info->ImageBufferAddress != 0 && Info->ImageBufferSize != 0) {
+  // An image buffer that would reach past 4 GB is not used: the pieces then
+  // go to the command-buffer area.
+  const BOOLEAN ImageBelow4Gb = static_cast<UINT64>(Info->ImageBufferAddress) + Info->ImageBufferSize <= kFourGigabytes;
+  if (Info->ImageBufferAddress != 0 && Info->ImageBufferSize != 0 && ImageBelow4Gb) {
     SmiBuffers.ImageBufferNamed = 1;
     SmiBuffers.FirmwareImageBufferAddress = Info->ImageBufferAddress;
     SmiBuffers.FirmwareImageBufferSize = Info->ImageBufferSize;

@@ -139,6 +139,15 @@ TEST_F(BufferTest, ImageArrangementUsesTheFirmwaresImageBuffer) {
   ExpectLayout({kBase + 0x10000, 0x10000, kBase, 0x10000, 0, 0});
 }
 
+TEST_F(BufferTest, ImageBufferReachingPast4GbIsNotUsed) {
+  ASSERT_TRUE(Reserve(0x30000, 0xFFFF8000, 0x10000));
+  EXPECT_FALSE(GetFirmwareImageBuffer(nullptr, nullptr));
+  UINT32 room = 0;
+  ASSERT_TRUE(ArrangeImageBuffer(8200, 9, &room));
+  ExpectLayout({kBase + 32, 8224, kBase, 32, kBase + 8256, 0x30000 - 8256});
+  EXPECT_EQ(room, 0x30000u - 8256);
+}
+
 TEST_F(BufferTest, ArrangementsNeedTheReservedArea) {
   ASSERT_TRUE(AllocateSmiBuffers());
   UINT32 room = 0;
