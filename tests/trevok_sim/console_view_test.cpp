@@ -1,4 +1,4 @@
-// The two console views: plain text as written, and the painted screen.
+// The two console views: plain text line by line, and the painted screen.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,18 +29,24 @@ class MemoryFile {
   std::FILE *file_;
 };
 
-TEST(PlainConsoleView, WritesTheTextWithCrLfAsLf) {
+TEST(PlainConsoleView, WritesEachLineAsItStandsWhenItEnds) {
   sim::ConsoleOut console;
   MemoryFile out;
   {
     simtool::PlainConsoleView view(console, out.File());
     console.OutputString(u"Error:\r\n");
-    console.OutputString(u"\r Read Progress:  50% \r");  // the CR at the end may be a CR LF's first half
-    console.OutputString(u"\n\u2500done");
+    console.OutputString(u"\r   Read Progress:   5% ");
+    console.OutputString(u"\r   Read Progress:  50% \r");
+    console.OutputString(u"   Read Progress: Completed\r\n");
+    console.OutputString(u"ab\bc\u2500");
     console.SetAttribute(0x4F);  // colours do not show
+    EXPECT_EQ(out.Text(), "Error:\n   Read Progress: Completed\n");
+    view.Sync();  // a prompt: the line begun so far
+    EXPECT_EQ(out.Text(), "Error:\n   Read Progress: Completed\nac\xE2\x94\x80");
+    console.OutputString(u"d");
     view.Finish();
   }
-  EXPECT_EQ(out.Text(), "Error:\n\r Read Progress:  50% \n\xE2\x94\x80" "done\n");
+  EXPECT_EQ(out.Text(), "Error:\n   Read Progress: Completed\nac\xE2\x94\x80" "d\n");
 }
 
 TEST(ScreenConsoleView, PaintsChangedCellsWithColoursAndFollowsTheCursor) {

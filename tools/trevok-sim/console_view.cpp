@@ -42,32 +42,35 @@ PlainConsoleView::PlainConsoleView(sim::ConsoleOut &console, std::FILE *out) : c
 
 PlainConsoleView::~PlainConsoleView() { console_.SetLiveSink({}, false); }
 
-void PlainConsoleView::Write(std::string_view text) {
-  std::string line;
-  for (char c : text) {
-    if (pendingCr_) {
-      pendingCr_ = false;
-      if (c != '\n') line += '\r';  // a lone CR (a progress line) stays
+void PlainConsoleView::Write(std::string_view utf8) {
+  for (char16_t ch : sim::Utf16(utf8)) {
+    switch (ch) {
+      case u'\r': column_ = 0; break;
+      case u'\n': EmitLine(true); break;
+      case u'\b': column_ -= column_ > 0; break;
+      default:
+        if (column_ >= line_.size()) line_.resize(column_ + 1, u' ');
+        line_[column_++] = ch;
+        break;
     }
-    if (c == '\r') {
-      pendingCr_ = true;
-      continue;
-    }
-    line += c;
   }
-  if (!line.empty()) atLineStart_ = line.back() == '\n';
-  Put(out_, line);
-  std::fflush(out_);
 }
 
-void PlainConsoleView::Sync() { std::fflush(out_); }
+void PlainConsoleView::EmitLine(bool end) {
+  std::string text = sim::Utf8(line_);
+  if (end) text += '\n';
+  Put(out_, text);
+  std::fflush(out_);
+  line_.clear();
+  column_ = 0;
+}
+
+void PlainConsoleView::Sync() {
+  if (!line_.empty()) EmitLine(false);
+}
 
 void PlainConsoleView::Finish() {
-  if (pendingCr_) Put(out_, "\r");
-  pendingCr_ = false;
-  if (!atLineStart_) Put(out_, "\n");
-  atLineStart_ = true;
-  std::fflush(out_);
+  if (!line_.empty()) EmitLine(true);
 }
 
 // ---- screen ----

@@ -3,7 +3,7 @@
 // On a terminal the 80x25 screen is painted as the laptop shows it: after
 // each change the cells that differ from what was painted are redrawn with
 // their colours, and the terminal's cursor follows the console's. Elsewhere
-// (a pipe, a file) the text goes out as written, CR LF turned into LF.
+// (a pipe, a file) the text goes out line by line.
 #pragma once
 
 #include <array>
@@ -23,21 +23,24 @@ class ConsoleView {
   virtual void Finish() = 0;
 };
 
-// The text as written.
+// The text line by line, as the lines stand when they end: a CR returns to
+// the line's start and what follows overwrites it (a progress figure shows
+// its last value), a backspace steps back.
 class PlainConsoleView : public ConsoleView {
  public:
   PlainConsoleView(sim::ConsoleOut &console, std::FILE *out);
   ~PlainConsoleView() override;
-  void Sync() override;
+  void Sync() override;  // writes the line begun so far (a prompt)
   void Finish() override;
 
  private:
-  void Write(std::string_view text);
+  void Write(std::string_view utf8);
+  void EmitLine(bool end);
 
   sim::ConsoleOut &console_;
   std::FILE *out_;
-  bool pendingCr_ = false;  // a CR at the end of a piece: LF may follow
-  bool atLineStart_ = true;
+  std::u16string line_;
+  size_t column_ = 0;
 };
 
 // The screen, painted with ANSI sequences into the terminal's top 25 rows.

@@ -53,7 +53,7 @@ const std::vector<OptionRow> &OptionTable() {
        [](O &o, const std::string &) { o.readStandardInput = false; }},
       {"--screen", "", "paint the 80x25 screen with ANSI sequences (default on a terminal)",
        [](O &o, const std::string &) { o.display = Display::Screen; }},
-      {"--plain", "", "write the console's text as it comes (default elsewhere)",
+      {"--plain", "", "the console's text line by line, each as it stands when it ends (default elsewhere)",
        [](O &o, const std::string &) { o.display = Display::Plain; }},
       {"--quiet", "", "do not show the console", [](O &o, const std::string &) { o.display = Display::None; }},
       {"--no-summary", "", "leave out the summary", [](O &o, const std::string &) { o.summary = false; }},
