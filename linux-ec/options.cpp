@@ -58,18 +58,19 @@ uint8_t BlocksOfFlashSizeOption(char c) {
 enum class Parsed { kNext, kStop, kWrong };
 
 // One option word; `letter` and `value` are its second and third characters
-// ('\0' where the word is shorter).
+// ('\0' where the word is shorter). The letter is taken in either case; the
+// choice after /a and /b only as the option list spells it.
 Parsed TakeOption(Context& ctx, char letter, char value) {
   Parameter& p = ctx.gParameter;
   switch (Lower(letter)) {
     case 'a':
-      switch (Lower(value)) {
-        case 'd': case 'n': case 'f': p.autoload = static_cast<uint8_t>(Lower(value)); return Parsed::kNext;
+      switch (value) {
+        case 'd': case 'n': case 'f': p.autoload = static_cast<uint8_t>(value); return Parsed::kNext;
         case 'h': ShowHelp(ctx); return Parsed::kWrong;
         default: return Parsed::kWrong;
       }
     case 'b':
-      switch (Lower(value)) {
+      switch (value) {
         case 'i': p.burn_in = 1; return Parsed::kStop;
         case 'r': return Parsed::kNext;
         default: return Parsed::kWrong;

@@ -109,7 +109,12 @@ const OptionCase kCases[] = {
     // Stopped after InitVariable.
     {"HelpThenParameterMessage", {"-f", "{img}", "/ah"}, 1, kSizeLine + kHelp + kPleaseCheck, 0, 0x66, kInitOnly},
     {"BurnInIgnoresWhatFollows", {"-f", "{img}", "/bi", "/zz", "/ah"}, 1, kSizeLine, 0, 0x66, kInitOnly},
-    {"BurnInUpperCase", {"-f", "{img}", "/BI"}, 1, kSizeLine, 0, 0x66, kInitOnly},
+    // The letter in either case; the choice after /a and /b only in lower case.
+    {"BurnInUpperCaseLetter", {"-f", "{img}", "/Bi"}, 1, kSizeLine, 0, 0x66, kInitOnly},
+    {"BurnInUpperCaseChoice", {"-f", "{img}", "/BI"}, 1, kSizeLine + kPleaseCheck, 0, 0x66, kInitOnly},
+    {"HelpUpperCaseLetter", {"-f", "{img}", "/Ah"}, 1, kSizeLine + kHelp + kPleaseCheck, 0, 0x66, kInitOnly},
+    {"HelpUpperCaseChoice", {"-f", "{img}", "/aH"}, 1, kSizeLine + kPleaseCheck, 0, 0x66, kInitOnly},
+    {"AutoloadUpperCaseChoice", {"-f", "{img}", "/AD"}, 1, kSizeLine + kPleaseCheck, 0, 0x66, kInitOnly},
     {"FetchRom", {"-f", "{img}", "/r"}, 1, kSizeLine, 0, 0x66, kInitOnly},
     {"FetchRomThenWrongOption", {"-f", "{img}", "/r", "/q"}, 1, kSizeLine + kPleaseCheck, 0, 0x66, kInitOnly},
     {"UnknownLetter", {"-f", "{img}", "/z"}, 1, kSizeLine + kPleaseCheck, 0, 0x66, kInitOnly},
@@ -139,6 +144,10 @@ const OptionCase kCases[] = {
     {"AcceptedOptions",
      {"-f", "{img}", "/ad", "/an", "/af", "/br", "/c5", "/h", "/w9", "/e12", "/g", "/i", "/k", "/l", "/p", "/s",
       "/u", "/v", "/y"},
+     0, "Rom Size(256)K", 4},
+    {"AcceptedOptionsUpperCaseLetters",
+     {"-f", "{img}", "/Ad", "/Br", "/C5", "/H", "/W9", "/E12", "/G", "/I", "/K", "/L", "/P", "/S", "/U", "/V",
+      "/Y"},
      0, "Rom Size(256)K", 4},
 };
 
