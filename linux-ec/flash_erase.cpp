@@ -32,13 +32,15 @@ bool CmdErallAll_ITE5570(Context& ctx, uint64_t image_size) {
 bool BlankingCheck(Context& ctx, uint64_t image_size) {
   Print(ctx, "Blank Check ==============>");
   bool all_blank = true;
+  // A mark covers every byte read since the previous one, so a block's last
+  // row shows in the next block's first mark.
+  bool group_blank = true;
   const uint32_t blocks = EraseBlockCount(ctx, image_size);
   for (uint32_t block = 0; block < blocks; ++block) {
     putcmdAssign(ctx, 0x03);
     putcmdAssign(ctx, static_cast<uint8_t>(block));
     Print(ctx, "\nBlock%u: ", block);
     bool block_blank = true;
-    bool group_blank = true;
     for (uint32_t row = 0; row < kRowsPerBlock; ++row) {
       if (row % kRowsPerSector == 0) Print(ctx, "+");
       if (row % kRowsPerSector == kRowsPerSector - 1) {

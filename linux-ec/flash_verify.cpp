@@ -13,13 +13,13 @@ bool CmdVerifyData(Context& ctx, std::span<const uint8_t> image, std::span<uint8
   const uint64_t compared = static_cast<uint64_t>(BlocksOf(image.size())) * kBlockSize;
   const uint32_t blocks = BlocksOf(length);
   bool all_equal = true;
+  bool group_equal = true;  // since the previous mark, across blocks
   uint64_t pos = 0;
   for (uint32_t block = 0; block < blocks; ++block) {
     putcmdAssign(ctx, 0x03);
     putcmdAssign(ctx, static_cast<uint8_t>(block));
     Print(ctx, "\nBlock%u: ", block);
     bool block_equal = true;
-    bool group_equal = true;
     for (uint32_t row = 0; row < kRowsPerBlock; ++row) {
       if (row % kRowsPerSector == kRowsPerSector - 1) {
         Print(ctx, pos >= compared || pos >= length ? " " : group_equal ? "*" : "-");

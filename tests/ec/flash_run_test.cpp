@@ -183,6 +183,35 @@ TEST(FlashRun, ByteThatReadsBackWrongFailsBlankCheckAndVerify) {
   EXPECT_EQ(sim.log().events().back().op, EcOp::kShell);
 }
 
+// A block's last row is read after its last mark: a fault there shows in the
+// next block's first mark, while the block itself is the one marked Bad.
+TEST(FlashRun, FaultInALastRowShowsInTheNextBlocksFirstMark) {
+  ec_test::TempDir dir;
+  const std::vector<uint8_t> image = ec_test::MakeImage(2 * kBlock);
+  const std::string path = dir.Write("ec.bin", image);
+  sim_ec::EcMachine sim(4);
+  const uint32_t bad = 255 * 256 + 7;  // block 0, row 255, column 7
+  sim.ec().flash().CorruptReadAt(bad, 0x10);
+
+  const ec_test::RunResult run = ec_test::RunDravin64(sim, {"-f", path});
+
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("Blank Check ==============>"
+                         "\nBlock0: " + kBlankMarks + "   Bad"
+                         "\nBlock1: +-" + Repeat("+\b*", 63) + "   Fine"
+                         "\n Blank Check fail\n"),
+            std::string::npos)
+      << run.out;
+  char error[80];
+  std::snprintf(error, sizeof error, "\n\r\n\rerr k=0 j=ff i=7 bD=%x bS=%x\n\r", image[bad] ^ 0x10, image[bad]);
+  EXPECT_NE(run.out.find("Verify Check =============>"
+                         "\nBlock0: " + kStars + error + "   Bad"
+                         "\nBlock1: -" + std::string(63, '*') + "   Fine"
+                         "\nBlock2: " + kBlanks + "   Fine"),
+            std::string::npos)
+      << run.out;
+}
+
 // An empty image, or one larger than the 4 blocks the EC can hold, is refused
 // before any port is touched.
 TEST(FlashRun, ImageOfNoBytesOrMoreThan256KiBIsRefusedBeforePortAccess) {
