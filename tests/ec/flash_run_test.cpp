@@ -107,6 +107,9 @@ TEST(FlashRun, GoldenRunOfA65537ByteImageOnAFourBlockEc) {
                 "write 0 (65536 bytes)", "write 1 (65536 bytes)", "read 0", "read 1", "read 2", "read 3",
                 "end-flash-run", "quit-flash", "sleep 3", "shell sudo shutdown -h now"}));
   EXPECT_EQ(Erases(sim.log()), AllSectors(2));
+  // 1 s after the flash-state reset, 1 us per sector, 100 us after the erase,
+  // 3 s before the shutdown.
+  EXPECT_EQ(sim.clock_us(), 4'000'000u + 2 * 64 + 100);
   EXPECT_EQ(sim.log().Count(EcOp::kShell), 1u);
   EXPECT_EQ(sim.log().events().back().op, EcOp::kShell);
   for (const EcEvent& e : sim.log().events())
