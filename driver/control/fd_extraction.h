@@ -12,3 +12,7 @@ BOOLEAN ProcessExtrFdArgument();
 // Keeps the directory (one trailing '\' removed); FALSE when it does not fit.
 BOOLEAN SetExtractFdDirectory(const CHAR16 *Path);
 const CHAR16 *GetExtractFdDirectory();
+
+// The "-extrfd" query command: writes the BIOS images of a package into the
+// directory; reports on the console, no result.
+VOID ExtractFdFromPackage();

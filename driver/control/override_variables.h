@@ -10,3 +10,10 @@ VOID SaveCommandLine(const CHAR16 *Text);
 // The kept copy and its size in bytes (terminator included); NULL and 0
 // until a line was saved.
 const CHAR16 *GetSavedCommandLine(UINT32 *Size);
+
+// Deletes one override variable (vendor GUID of both); TRUE also when it
+// does not exist.
+BOOLEAN ClearOverrideVariable(const CHAR16 *Name);
+// The shell run deletes both at its start, once the firmware channel is open.
+VOID ClearIniOverrideVariable();
+VOID ClearCommandOverrideVariable();

@@ -3,5 +3,7 @@
 
 #include "uefi/base.h"
 
-// By-name export: TRUE when the run finished.
+// By-name export: TRUE when the run finished (also for help and query
+// commands), FALSE on any failure, after which the completion is "Return To
+// OS" with "AP Terminated".
 BOOLEAN EFIAPI ShellFlashMain();

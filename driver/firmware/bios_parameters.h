@@ -11,3 +11,9 @@ inline constexpr UINT32 BIOS_PARAMETER_LIST_SIZE = 100;
 BOOLEAN AddBiosParameter(const CHAR8 *Word);
 // The list as it stands.
 const UINT8 *GetBiosParameterList();
+
+// The pass-to-firmware settings tables (ZENTI 1Dh); the run goes on whatever
+// it answers.
+BOOLEAN SMI_PassIniConfigToBios();
+// The finished parameter list through ZENTI 19h and the firmware's answer.
+BOOLEAN PassParameterStringToBios();

@@ -16,3 +16,10 @@ BOOLEAN AddEdtCommand(const CHAR16 *Token);
 
 UINT32 GetEdtCommandCount();
 const CHAR16 *GetEdtCommand(UINT32 Index);
+
+// The customize-data list of a run: emptied at the start of a shell run,
+// its data released by EndProgram.
+VOID ResetCustomizeDataList();
+VOID FreeCustomizeData();
+// "-edt": writes every kept command's data; FALSE at the first failure.
+BOOLEAN FuncCommand_edt();

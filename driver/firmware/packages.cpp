@@ -16,4 +16,3 @@ VOID GetPackageArguments(CHAR8 **DefaultArguments, CHAR8 **AllowedOptions) {
   if (AllowedOptions != NULL) *AllowedOptions = NULL;
 }
 
-CHAR16 *GetApplicationName() { return NULL; }

@@ -1,0 +1,10 @@
+// Secure flash through the firmware (ZENTI 48h): whether the platform only
+// takes signed capsules, and whether the run handed the BIOS over.
+#pragma once
+
+#include "uefi/base.h"
+
+// 1 on a secure platform; asked once per driver life.
+UINT8 IsSecurePlatform();
+// 1 after the BIOS was handed to the firmware as a secure capsule.
+UINT8 IsSecureFlashDone();

@@ -1,0 +1,83 @@
+// Query commands end the run with TRUE before platform.ini is read; the help
+// screen of a run without arguments comes after the settings.
+#include "control/config/platform_ini.h"
+#include "shell_run_fixture.h"
+
+namespace shell_run_test {
+namespace {
+
+constexpr const char *kBanner = "Pelmor KESTRO Flash Utility Version 2.06\r\n";
+constexpr const char *kBannerWithMinor = "Pelmor KESTRO Flash Utility Version 2.06.00\r\n";
+
+struct QueryCase {
+  const char *name;
+  std::vector<std::u16string> arguments;
+  const char *banner;
+  const char *shows;  // a piece of what the query prints
+};
+void PrintTo(const QueryCase &c, std::ostream *out) { *out << c.name; }
+
+const QueryCase kQueries[] = {
+    {"Help", {u"-h"}, kBannerWithMinor, "Usage: KESTRO-S.exe filename [Option]"},
+    {"HelpBeforeSaveRom", {u"BIOS.BIN", u"-g", u"-h"}, kBannerWithMinor, "Usage: KESTRO-S.exe filename [Option]"},
+    {"ExternalRegions", {u"-pr"}, kBanner, ""},
+    {"PrivateRegions", {u"-priv"}, kBanner, ""},
+    {"ProtectionRegions", {u"-pq"}, kBanner, ""},
+    {"ImageRegionMap", {u"BIOS.BIN", u"-pi"}, kBanner, ""},
+    {"WholeRomMap", {u"/pw"}, kBanner, "Whole BIOS Region MAP"},
+    {"ExternalEcVersion", {u"-ecver:EC.BIN"}, kBanner, ""},
+    {"SaveRomWithoutName", {u"-g"}, kBanner, "\r\nError: No filename input!\r\n"},
+    {"ExtractFdOutsidePackage", {u"-extrfd"}, kBanner,
+     "\r\n\r\n       Error:\r\n       command -extrFD supports in package mode ONLY.\r\n"},
+};
+
+class QueryCommand : public ShellRunTest, public ::testing::WithParamInterface<QueryCase> {};
+
+TEST_P(QueryCommand, EndsTheRunWithTrueBeforeTheSettings) {
+  const QueryCase &q = GetParam();
+  WriteFile("platform.ini", "[FlashComplete]\nAction=2\n");
+  WriteFile("BIOS.BIN", std::string(4096, '\xFF'));
+  Start();
+  fe.Keys().PushText(u"    ");  // the usage pages
+  EXPECT_TRUE(Run(q.arguments));
+  const std::string console = Console();
+  EXPECT_EQ(console.find(q.banner), console.find("Pelmor KESTRO Flash Utility Version ")) << "one banner, the query's";
+  EXPECT_NE(console.find(q.shows), std::string::npos) << console;
+  EXPECT_EQ(console.find("Read Current ROM Start"), std::string::npos) << "no query ran but the first";
+  EXPECT_EQ(GetIniSource(), 0) << "platform.ini is not read";
+  // The completion is left as the defaults made it: the settings' reboot is
+  // not in force.
+  ASSERT_EQ(live().completions.size(), 1u);
+  EXPECT_EQ(live().completions[0], (sim::CompletionRequest{0, 0, 0}));
+  EXPECT_EQ(TakenFrom(Taken().size() - 2), (std::vector<TakenCall>{Hook(0x00), Call(0x16)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QueryCommand, ::testing::ValuesIn(kQueries),
+                         [](const ::testing::TestParamInfo<QueryCase> &info) { return info.param.name; });
+
+// No argument on a front end that is no package and without [MULTI_FD]: the
+// settings are read and handed on, then the usage; no power check, no update.
+TEST_F(ShellRunTest, NoArgumentsShowsTheHelpAfterTheSettings) {
+  WriteFile("platform.ini", "[AC_Adapter]\nFlag=1\n");
+  Start();
+  fe.Keys().PushText(u"    ");
+  EXPECT_TRUE(Run());
+  const std::string console = Console();
+  EXPECT_NE(console.find(kBannerWithMinor), std::string::npos);
+  EXPECT_NE(console.find("Usage: KESTRO-S.exe filename [Option]"), std::string::npos);
+  EXPECT_EQ(GetIniSource(), INI_SOURCE_EXTERNAL);
+  EXPECT_EQ(console.find("Update Progress: Completed"), std::string::npos);
+  ASSERT_EQ(live().completions.size(), 1u);
+  EXPECT_EQ(live().completions[0], (sim::CompletionRequest{0, 0, 0}));
+}
+
+TEST_F(ShellRunTest, NoArgumentsAndNoPlatformIniStillShowsTheHelp) {
+  Start();
+  fe.Keys().PushText(u"    ");
+  EXPECT_TRUE(Run());
+  EXPECT_NE(Console().find("Usage: KESTRO-S.exe filename [Option]"), std::string::npos);
+  EXPECT_EQ(GetIniSource(), 0);
+}
+
+}  // namespace
+}  // namespace shell_run_test
