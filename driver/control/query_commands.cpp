@@ -5,13 +5,13 @@
 #include "control/command_line/option_values.h"
 #include "control/fd_extraction.h"
 #include "control/log.h"
+#include "control/rom_save.h"
 #include "control/usage_text.h"
 #include "firmware/bvdt_region_map.h"
 #include "firmware/customize_data.h"
 #include "firmware/descriptor_regions.h"
 #include "firmware/external_ec_version.h"
 #include "firmware/rom_map.h"
-#include "firmware/rom_save.h"
 #include "firmware/whole_rom_map.h"
 
 struct QueryCommand {

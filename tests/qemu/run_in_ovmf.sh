@@ -65,4 +65,14 @@ expect "EndProgram returns" "FE: EndProgram returned"
 expect "driver unloads" "FE: unload driver: Success"
 [ "$(grep -c '^Driver Initial Module Variable failed' console.txt)" = 1 ] || fail "failure message not printed exactly once"
 
+# The run's trace in the log file of the current directory (the root).
+mcopy -i disk.img ::/KESTRO-Secure.Log log.txt 2>/dev/null || fail "KESTRO-Secure.Log is not on the disk"
+expect_log() {  # expect_log "description" text
+  grep -Fq -- "$2" log.txt || fail "$1: the log has no line '$2'"
+}
+expect_log "the run's trace" "===> Initialize"
+expect_log "Initialize fails with its own reason" "<=== Initialize ("
+expect_log "the run ends there" "<=== ShellFlashMain (Initialize failed)"
+expect_log "EndProgram runs after it" "<=== EndProgram"
+
 echo "PASS"

@@ -1,5 +1,7 @@
 // Query commands end the run with TRUE before platform.ini is read; the help
 // screen of a run without arguments comes after the settings.
+#include <algorithm>
+
 #include "control/config/platform_ini.h"
 #include "shell_run_fixture.h"
 
@@ -54,6 +56,24 @@ TEST_P(QueryCommand, EndsTheRunWithTrueBeforeTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Table, QueryCommand, ::testing::ValuesIn(kQueries),
                          [](const ::testing::TestParamInfo<QueryCase> &info) { return info.param.name; });
+
+// "-g" with the image file name: the whole flash goes into that file.
+TEST_F(ShellRunTest, SaveRomQueryWritesTheFlashToTheNamedFile) {
+  constexpr uint32_t kRomSize = 0x100000;
+  board.flash.size = kRomSize;
+  board.flash.wholeRomMap = sim::DefaultWholeRomMap(kRomSize);
+  board.flash.contents.resize(kRomSize);
+  for (uint32_t i = 0; i < kRomSize; ++i) board.flash.contents[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+  WriteFile("platform.ini", "[FlashComplete]\nAction=2\n");
+  Start();
+  EXPECT_TRUE(Run({u"SAVED.BIN", u"-g"}));
+  EXPECT_NE(Console().find("Read Progress: Completed"), std::string::npos);
+  std::optional<std::string> saved = ReadFile("SAVED.BIN");
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_TRUE(std::equal(saved->begin(), saved->end(), board.flash.contents.begin(), board.flash.contents.end(),
+                         [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+  EXPECT_EQ(GetIniSource(), 0);
+}
 
 // No argument on a front end that is no package and without [MULTI_FD]: the
 // settings are read and handed on, then the usage; no power check, no update.

@@ -122,6 +122,7 @@ TEST_F(ShellRunTest, SecondRunOfOneLoadUsesTheReservedMemory) {
   ASSERT_TRUE(GetReservedMemoryArea(&base, &size));
   const uint64_t pagesAfterFirstRun = fe.Platform().Memory().PagesInUse();
   const size_t firstRunCalls = Taken().size();
+  const size_t firstRunRecords = handler().Calls().size();
 
   EXPECT_FALSE(Run({u"BIOS.BIN"}));
 
@@ -132,10 +133,9 @@ TEST_F(ShellRunTest, SecondRunOfOneLoadUsesTheReservedMemory) {
   EXPECT_EQ(TakenFrom(Taken().size() - 2), (std::vector<TakenCall>{Hook(0x00), Call(0x16)}));
   EXPECT_EQ(live().completions.size(), 2u);
   // Every request of the second run travelled through the reserved area.
-  for (const sim::ZentiCall &call : handler().Calls())
-    for (const sim::BufferAccess &access : call.reads)
-      if (&call - handler().Calls().data() >= static_cast<long>(firstRunCalls))
-        EXPECT_TRUE(access.address >= base && access.address < base + size) << std::hex << access.address;
+  for (size_t i = firstRunRecords; i < handler().Calls().size(); ++i)
+    for (const sim::BufferAccess &access : handler().Calls()[i].reads)
+      EXPECT_TRUE(access.address >= base && access.address < base + size) << std::hex << access.address;
   EXPECT_EQ(fe.Platform().Memory().PagesInUse(), pagesAfterFirstRun);
   EXPECT_TRUE(IsWorkBufferHeld());
 }
