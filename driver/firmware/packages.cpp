@@ -15,4 +15,3 @@ VOID GetPackageArguments(CHAR8 **DefaultArguments, CHAR8 **AllowedOptions) {
   if (DefaultArguments != NULL) *DefaultArguments = NULL;
   if (AllowedOptions != NULL) *AllowedOptions = NULL;
 }
-

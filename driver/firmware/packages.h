@@ -9,6 +9,7 @@ BOOLEAN CheckWithPackageArgumentFilter(CHAR16 **Argv, UINT32 Argc);
 // The package's default arguments and allowed options (ASCII); either out
 // may be NULL.
 VOID GetPackageArguments(CHAR8 **DefaultArguments, CHAR8 **AllowedOptions);
+
 inline constexpr UINT32 APPLICATION_FILE_NAME_CHARS = 512;  // terminator included
 
 // Keeps the front end's file name from its argv[0] (path and volume dropped,
