@@ -70,7 +70,7 @@ static VOID PrepareShellRun() {
   UINT16 VendorId = 0;
   ReadSubsystemVendorId(&VendorId);
   ProcessDebugArgument();
-  if (GetArgumentCount() > 0) SetApplication(GetArgumentList()[0]);
+  if (GetArgumentCount() > 0 && GetArgumentList() != NULL) SetApplication(GetArgumentList()[0]);
   SetPackageStatus();
   InitLogSetting();
   InitialIniConfig();
