@@ -33,7 +33,8 @@ BOOLEAN SetExtractFdDirectory(const CHAR16 *Path) {
 
 const CHAR16 *GetExtractFdDirectory() { return ExtractFdDirectory; }
 
-// "<current directory>\<front end's base name>_FD".
+// "<front end's base name>_FD", relative: the file helpers put the current
+// directory in front of it once.
 static BOOLEAN SetDefaultExtractFdDirectory() {
   CHAR16 *Application = GetApplicationName();
   CHAR16 BaseName[EXTRACT_FD_DIRECTORY_CHARS] = {};
@@ -41,7 +42,7 @@ static BOOLEAN SetDefaultExtractFdDirectory() {
       !GetFileBaseName(Application, BaseName, EXTRACT_FD_DIRECTORY_CHARS))
     return FALSE;
   CHAR16 Path[EXTRACT_FD_DIRECTORY_CHARS + 1] = {};
-  UnicodeSPrint(Path, sizeof(Path), u"%s\\%s_FD", GetCurrentDirectory(), BaseName);
+  UnicodeSPrint(Path, sizeof(Path), u"%s_FD", BaseName);
   return SetExtractFdDirectory(Path);
 }
 

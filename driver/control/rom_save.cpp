@@ -22,16 +22,6 @@ BOOLEAN SaveFailed(const CHAR16 *FileName, const CHAR16 *Reason) {
   return TraceEnd("SaveRomToFile", FALSE, Reason);
 }
 
-// Whether the file can be written, without changing an existing file and
-// without leaving a new one behind.
-BOOLEAN CanWriteFile(const CHAR16 *FileName) {
-  const UINT8 Nothing = 0;
-  if (IsFileExist(FileName)) return AppendBufferToFile(FileName, &Nothing, 0);
-  if (!WriteBufferToFile(FileName, &Nothing, 0)) return FALSE;
-  DeleteFileIfPresent(FileName);
-  return TRUE;
-}
-
 }  // namespace
 
 BOOLEAN SaveRomToFile(const CHAR16 *FileName) {
