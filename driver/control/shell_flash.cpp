@@ -80,7 +80,8 @@ static VOID PrepareShellRun() {
 // Options that cannot go together or that the platform does not allow;
 // NULL when none, else the failure reason (the text is printed here).
 static const CHAR16 *CheckOptionConflicts() {
-  if (IsCommandFlagSet(CMD_EC_ONLY_BIOS) && (IsCommandFlagSet(CMD_EC_WITH_BIOS) || IsCommandFlagSet(CMD_EC_BIOS_PERCENT))) {
+  if (IsCommandFlagSet(CMD_EC_ONLY_BIOS) &&
+      (IsCommandFlagSet(CMD_EC_WITH_BIOS) || IsCommandFlagSet(CMD_EC_BIOS_PERCENT))) {
     ShowUtilityBanner(0);
     PrintScreenMessage(u"Warning!\r\nThe command /ecbp and /eob mutually exclusive\r\n\r\n");
     return u"Command failed";

@@ -66,7 +66,9 @@ class ShellRunTest : public ::testing::Test {
     return fe.Functions().ShellFlashMain() != FALSE;
   }
 
-  void WriteFile(const std::string &name, std::string_view content) { trevok_test::WriteHostFile(dir.Path() / name, content); }
+  void WriteFile(const std::string &name, std::string_view content) {
+    trevok_test::WriteHostFile(dir.Path() / name, content);
+  }
   std::optional<std::string> ReadFile(const std::string &name) { return trevok_test::ReadHostFile(dir.Path() / name); }
 
   // Taken calls in order, hook points with their point.

@@ -1,0 +1,82 @@
+// The steps around the update body: the "-u" prompt and the choice of the EC
+// write that follows the BIOS.
+#include "control/command_line/command_table.h"
+#include "control/config/ini_settings.h"
+#include "control/ec_after_bios.h"
+#include "control/flash_confirm.h"
+#include "control/log.h"
+#include "firmware/secure_capsule.h"
+#include "image_builders/secure_capsule.h"
+#include "shell_run_fixture.h"
+
+namespace shell_run_test {
+namespace {
+
+constexpr const char *kQuestion = "\r\n                Dangerous! Do you want to flash BIOS? (Y/N)\r\n";
+
+TEST_F(ShellRunTest, ConfirmFlashTakesOnlyYes) {
+  Start();
+  ASSERT_TRUE(RunWithoutEnd({u"-pw"}));  // the channel is open for the dialog's hook points
+  struct {
+    EFI_INPUT_KEY key;
+    bool confirmed;
+  } const keys[] = {
+      {{0, u'Y'}, true}, {{0, u'y'}, true}, {{0, u'n'}, false}, {{SCAN_ESC, 0}, false}, {{0, u'\r'}, false}};
+  for (const auto &k : keys) {
+    fe.Console().ClearTranscript();
+    fe.Keys().PushKey(k.key);
+    const size_t before = Taken().size();
+    EXPECT_EQ(ConfirmFlash() != FALSE, k.confirmed) << static_cast<int>(k.key.UnicodeChar);
+    EXPECT_EQ(Console(),
+              k.confirmed ? std::string(kQuestion) : std::string(kQuestion) + "\r\n                Exit by user.\r\n");
+    EXPECT_EQ(TakenFrom(before), (std::vector<TakenCall>{Hook(0x05), Hook(0x06)}));
+  }
+}
+
+struct EcRuleCase {
+  const char *name;
+  std::vector<uint8_t> options;
+  bool capsuleWithEc;  // the input was a secure capsule with an EC slot and no BIOS
+  uint8_t progressBar;
+  const char *logLine;  // nullptr: no EC write
+};
+void PrintTo(const EcRuleCase &c, std::ostream *out) { *out << c.name; }
+
+const EcRuleCase kEcRules[] = {
+    {"Nothing", {}, false, 1, nullptr},
+    {"EcbpFirst", {CMD_EC_BIOS_PERCENT, CMD_EC_WITH_BIOS}, true, 0, " Command -ecbp\r\n"},
+    {"Ecb", {CMD_EC_WITH_BIOS}, false, 1, " Command -ecb\r\n"},
+    {"CapsuleEcWithBar", {}, true, 1, " ProgressBar=1\r\n"},
+    {"CapsuleEcWithoutBar", {}, true, 0, " ProgressBar=0\r\n"},
+};
+
+class EcAfterBios : public ShellRunTest, public ::testing::WithParamInterface<EcRuleCase> {};
+
+TEST_P(EcAfterBios, FirstRuleThatAppliesWrites) {
+  const EcRuleCase &c = GetParam();
+  Start();
+  fe.PrepareShellRun(RunSetup({}));
+  InitialIniConfig();
+  IniSettings.UpdateEC.Progress_Bar = c.progressBar;
+  for (uint8_t id : c.options) SetCommandFlag(id, 1);
+  if (c.capsuleWithEc) {
+    image_builders::Bytes capsule =
+        image_builders::SecureCapsuleBuilder().withDriver().ec(image_builders::Bytes(0x100, 0xEC)).build();
+    ASSERT_TRUE(IsSecureImageCheck(capsule.data(), static_cast<UINT32>(capsule.size())));
+  }
+  SetLogSetting(1, 4, 0);
+  // The EC functions are not in place: every write that is tried fails.
+  EXPECT_EQ(UpdateEcAfterBios() != FALSE, c.logLine == nullptr);
+  const std::string log = ReadFile("KESTRO-Secure.Log").value_or("");
+  if (c.logLine == nullptr) {
+    EXPECT_EQ(log.find("===> UpdateEc\r\n"), std::string::npos);
+    return;
+  }
+  EXPECT_NE(log.find(std::string(c.logLine) + "===> UpdateEc\r\n"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EcAfterBios, ::testing::ValuesIn(kEcRules),
+                         [](const ::testing::TestParamInfo<EcRuleCase> &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace shell_run_test
