@@ -4,6 +4,7 @@
 
 #include "control/current_directory.h"
 #include "control/memory_helpers.h"
+#include "control/current_directory.h"
 #include "control/rom_save.h"
 #include "engine_fixture.h"
 
@@ -69,6 +70,26 @@ TEST_F(EngineTest, LockedMeRegionIsSavedWithAWarning) {
   EXPECT_NE(Console().find("Read Progress: Completed\r\n\r\n"
                            "Warning:\r\n    ME is locked. The ME region of the saved file is invalid.\r\n"),
             std::string::npos);
+}
+
+// A name that begins with '\' is written at the root of the volume, not below
+// the current directory: the check up front looks at that same file.
+TEST_F(EngineTest, ARootedNameIsCheckedWhereItIsWritten) {
+  board.flash.contents = Image(0x24);
+  board.flash.faults.readStatuses[Block(9)] = std::deque<uint8_t>(12, 0x05);  // two reads of six tries
+  Start();
+  std::filesystem::create_directory(dir.Path() / "sub");
+  WriteHostFile(dir.Path() / "old.bin", "keep");
+  SetCurrentDirectory(u"fs0:\\sub");
+  EXPECT_FALSE(SaveRomToFile(u"\\old.bin"));
+  EXPECT_FALSE(SaveRomToFile(u"\\new.bin"));
+  EXPECT_TRUE(ReadHostFile(dir.Path() / "old.bin") == "keep");
+  EXPECT_EQ(ReadHostFile(dir.Path() / "new.bin"), std::nullopt);
+  EXPECT_EQ(ReadHostFile(dir.Path() / "sub" / "new.bin"), std::nullopt);
+
+  ASSERT_TRUE(SaveRomToFile(u"\\old.bin"));
+  EXPECT_TRUE(ReadHostFile(dir.Path() / "old.bin") == Text(Image(0x24)));
+  EXPECT_EQ(ReadHostFile(dir.Path() / "sub" / "old.bin"), std::nullopt);
 }
 
 TEST_F(EngineTest, NameIsCheckedBeforeTheRomIsRead) {
