@@ -53,9 +53,13 @@ UINT8 PassPercent(UINT32 Index, UINT32 Count) {
   return static_cast<UINT8>(Index * 100 / (Count - 1));
 }
 
+// A block touches the range when its first or last byte lies inside it, or
+// when it holds the whole range: a block larger than the region that holds
+// the table is written last too.
 BOOLEAN TouchesRange(const BlockEntry &Block, UINT32 Low, UINT32 High) {
   const UINT32 Last = static_cast<UINT32>(static_cast<UINT64>(Block.Address) + Block.Size - (Block.Size != 0 ? 1 : 0));
-  return IsAddressInRange(Block.Address, High, Low) || IsAddressInRange(Last, High, Low);
+  return IsAddressInRange(Block.Address, High, Low) || IsAddressInRange(Last, High, Low) ||
+         (Block.Address <= Low && Last >= High);
 }
 
 // A block table that runs past the image is not followed beyond it.

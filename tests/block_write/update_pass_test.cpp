@@ -78,6 +78,19 @@ TEST_F(UpdatePassTest, WritesEveryFreeBlockAndTheBvdtBlocksLast) {
   EXPECT_EQ(Count(log, "Write BVDT block"), 2u);
 }
 
+// An OEM-data region smaller than a block, inside block 7: neither end of
+// the block lies in it, yet the block holds the table and goes last.
+TEST_F(UpdatePassTest, ABlockHoldingTheWholeBvdtRegionIsWrittenLast) {
+  board.flash.wholeRomMap = {{0x03, Block(0), 7 * kBlockSize},
+                             {kOemData, Block(7) + 0x80, 0x400},
+                             {0x00, Block(8), 8 * kBlockSize}};
+  Start();
+  ASSERT_TRUE(UpdateProcEntire(image.data()));
+  EXPECT_EQ(Addresses(kWrite), Blocks({0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14, 15, 7}));
+  EXPECT_EQ(Flash(), image);
+  EXPECT_EQ(Log().find("Write BVDT block 0xFFFF7000 size 0x1000\r\n") != std::string::npos, true);
+}
+
 TEST_F(UpdatePassTest, TheSameImageWritesNothing) {
   board.flash.contents = image;
   Start();
