@@ -163,7 +163,7 @@ TEST_F(SimFlashTest, CountersAndCostOfEachCall) {
   } steps[] = {
       {"read of two blocks", kRead, kBase, 0x2000, 0x2000, 0, 0},
       {"write of one block", kWrite, kBase, 0x1000, 0, 0x1000, 1},
-      {"write across three blocks", kWrite, kBase + 0x0800, 0x1800, 0, 0x1800, 2},
+      {"write across two blocks", kWrite, kBase + 0x0800, 0x1800, 0, 0x1800, 2},
       {"declined write", kWrite, kBase + 0x4000, 0x1000, 0, 0, 0},
       {"refused read", kRead, kBase - 1, 0x10, 0, 0, 0},
   };
