@@ -118,22 +118,6 @@ BOOLEAN WriteBufferToFile(const CHAR16 *Name, const VOID *Data, UINT32 Size) {
   return Ok;
 }
 
-BOOLEAN CanWriteFile(const CHAR16 *Name) {
-  EFI_FILE_PROTOCOL *Root = GetRootDirectory();
-  if (Root == NULL || Name == NULL) return FALSE;
-  FullName Full;
-  BuildFullName(Full, Name, Prefix::UnlessRooted);
-  EFI_FILE_PROTOCOL *File = NULL;
-  const EFI_STATUS Status = Open(Root, Full, &File, kReadWrite, 0);
-  if (Status == EFI_SUCCESS) {
-    File->Close(File);
-    return TRUE;
-  }
-  if (Status != EFI_NOT_FOUND || EFI_ERROR(Open(Root, Full, &File, kCreateReadWrite, 0))) return FALSE;
-  // Delete closes the handle; a warning means the probe is still there.
-  return File->Delete(File) == EFI_SUCCESS;
-}
-
 BOOLEAN AppendBufferToFile(const CHAR16 *Name, const VOID *Data, UINT32 Size) {
   EFI_FILE_PROTOCOL *Root = GetRootDirectory();
   if (Root == NULL || Name == NULL || (Data == NULL && Size != 0)) return FALSE;

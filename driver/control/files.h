@@ -16,9 +16,6 @@ UINT32 GetFileSize(const CHAR16 *Name);
 // Creates or replaces a file with Size bytes. A name that begins with '\' is
 // taken from the root, without the current directory.
 BOOLEAN WriteBufferToFile(const CHAR16 *Name, const VOID *Data, UINT32 Size);
-// Whether WriteBufferToFile could write the file, tried on the file it would
-// write: an existing file is left as it is and a new one is not left behind.
-BOOLEAN CanWriteFile(const CHAR16 *Name);
 // Appends Size bytes to a file, creating it when it is missing.
 BOOLEAN AppendBufferToFile(const CHAR16 *Name, const VOID *Data, UINT32 Size);
 // Deletes a file; a file that is not there counts as deleted.
