@@ -157,3 +157,20 @@ BOOLEAN CreateDirectory(const CHAR16 *Path) {
   Directory->Close(Directory);
   return TRUE;
 }
+
+BOOLEAN CanWriteFile(const CHAR16 *Name) {
+  EFI_FILE_PROTOCOL *Root = GetRootDirectory();
+  if (Root == NULL || Name == NULL) return FALSE;
+  FullName Full;
+  BuildFullName(Full, Name, Prefix::UnlessRooted);
+  EFI_FILE_PROTOCOL *File = NULL;
+  EFI_STATUS Status = Open(Root, Full, &File, kReadWrite, 0);
+  if (!EFI_ERROR(Status)) {
+    File->Close(File);
+    return TRUE;
+  }
+  if (Status != EFI_NOT_FOUND) return FALSE;
+  // A new name: create it and take it away again.
+  if (EFI_ERROR(Open(Root, Full, &File, kCreateReadWrite, 0))) return FALSE;
+  return File->Delete(File) == EFI_SUCCESS;
+}

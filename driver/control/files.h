@@ -20,6 +20,9 @@ BOOLEAN WriteBufferToFile(const CHAR16 *Name, const VOID *Data, UINT32 Size);
 BOOLEAN AppendBufferToFile(const CHAR16 *Name, const VOID *Data, UINT32 Size);
 // Deletes a file; a file that is not there counts as deleted.
 BOOLEAN DeleteFileIfPresent(const CHAR16 *Name);
+// Whether WriteBufferToFile could write Name (same name rule), checked without
+// changing an existing file and without leaving a new one behind.
+BOOLEAN CanWriteFile(const CHAR16 *Name);
 // Creates a directory (an existing one counts as created). A path that begins
 // with '\' is taken from the root.
 BOOLEAN CreateDirectory(const CHAR16 *Path);
