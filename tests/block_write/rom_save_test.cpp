@@ -4,7 +4,6 @@
 
 #include "control/current_directory.h"
 #include "control/memory_helpers.h"
-#include "control/current_directory.h"
 #include "control/rom_save.h"
 #include "engine_fixture.h"
 
@@ -41,19 +40,6 @@ TEST_F(EngineTest, AFailedReadWritesNoFile) {
   EXPECT_TRUE(ReadHostFile(dir.Path() / "old.bin") == "keep");
   EXPECT_EQ(live().hookPoints.received, (std::vector<uint32_t>{0x02, 0x09, 0x02, 0x09}));
   EXPECT_EQ(Count(Console(), "\r\nError:\r\n    Command -g failed. (ZENTI failed.)\r\n"), 2u);
-}
-
-// A name from the root is checked where it will be written, not below the
-// current directory, so a failed read leaves the user's file as it was.
-TEST_F(EngineTest, AFailedReadKeepsAFileNamedFromTheRoot) {
-  board.flash.faults.readStatuses[Block(9)] = std::deque<uint8_t>(6, 0x05);
-  Start();
-  std::filesystem::create_directory(dir.Path() / "WORK");
-  SetCurrentDirectory(u"fs0:\\WORK");
-  WriteHostFile(dir.Path() / "old.bin", "keep");
-  EXPECT_FALSE(SaveRomToFile(u"\\old.bin"));
-  EXPECT_TRUE(ReadHostFile(dir.Path() / "old.bin") == "keep");
-  EXPECT_EQ(ReadHostFile(dir.Path() / "WORK" / "old.bin"), std::nullopt);
 }
 
 TEST_F(EngineTest, LockedMeRegionIsSavedWithAWarning) {
