@@ -17,3 +17,8 @@ BOOLEAN ClearOverrideVariable(const CHAR16 *Name);
 // The shell run deletes both at its start, once the firmware channel is open.
 VOID ClearIniOverrideVariable();
 VOID ClearCommandOverrideVariable();
+// Before a secure capsule goes to the firmware: the installed platform.ini
+// text (Text NULL, Size 0) as "FlashINISettings", the saved command line
+// (Data NULL, Size 0) as "FlashCommand".
+VOID SetIniOverrideVariable(const CHAR8 *Text, UINT32 Size);
+VOID SetCommandOverrideVariable(const VOID *Data, UINT32 Size);

@@ -20,3 +20,9 @@ BOOLEAN SMI_PassUpdateProgress(UINT32 Index, UINT32 Count) {
   TraceExit("SMI_PassUpdateProgress", u"ZENTI failed");
   return FALSE;
 }
+
+// The PFAT query is not sent yet: as after a firmware that does not know it.
+UINT8 IsSupportPfat() {
+  LogMessage(LogLevelKey, u" PFAT [NOT Support]\r\n");
+  return 0;
+}

@@ -10,3 +10,14 @@ UINT8 IsSecurePlatform() {
 }
 
 UINT8 IsSecureFlashDone() { return 0; }
+
+VOID SetSecureFlashViaEsp(UINT8 ViaEsp) { (VOID)ViaEsp; }
+
+// No capsule is handed over yet: the route cannot write.
+BOOLEAN FuncUpdate_via48h(const UINT8 *Capsule, UINT32 Size) {
+  (VOID)Capsule;
+  (VOID)Size;
+  TraceEnter("FuncUpdate_via48h");
+  TraceExit("FuncUpdate_via48h", u"Not available");
+  return FALSE;
+}

@@ -21,7 +21,7 @@ class GoldenRun : public ShellRunTest {
 
 TEST_F(GoldenRun, CallsTheFirmwareInOrderUpToTheUpdateBody) {
   Start();
-  EXPECT_FALSE(Run({u"BIOS.BIN"}));  // the update body is not in place yet
+  EXPECT_FALSE(Run({u"BIOS.BIN"}));  // 4 KiB is neither the ROM nor a region
 
   const std::vector<TakenCall> expected = {
       Call(0x83),                                        // reserved memory
@@ -33,6 +33,8 @@ TEST_F(GoldenRun, CallsTheFirmwareInOrderUpToTheUpdateBody) {
       Call(0x1C),                                        // anti-theft
       Call(0x00), Call(0x01), Call(0x00), Call(0x01),    // both override variables deleted
       Call(0x12),                                        // ROM map
+      Call(0x17),                                        // a 4 KiB image: is it the BIOS region?
+      Call(0x1A),                                        // the update begins; no ROM image: refused
       Hook(0x00),                                        // AP Terminate (EndProgram)
       Call(0x16),                                        // flash complete
   };

@@ -1,11 +1,16 @@
 #include "control/options/address_range_option.h"
 
+#include "control/command_line/command_table.h"
 #include "control/console.h"
 #include "control/log.h"
 #include "control/number_helpers.h"
 #include "control/string_helpers.h"
 #include "control/tokenizers.h"
+#include "control/timing.h"
+#include "firmware/block_write.h"
+#include "firmware/flash_complete.h"
 #include "firmware/flash_part.h"
+#include "firmware/hook_points.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"
 
@@ -89,6 +94,41 @@ BOOLEAN IsValidCommand_e(UINT32 FileSize) {
                        Size, BlockSize);
     return FALSE;
   }
+  return TRUE;
+}
+
+BOOLEAN UpdateByCommandE(const UINT8 *File, UINT32 FileSize) {
+  TraceEnter("UpdateByCommandE");
+  if (!IsValidCommand_e(FileSize)) {
+    LogMessage(LogLevelKey, u" IsValidCommand_e failed\r\n");
+    TraceExit("UpdateByCommandE", u"Invalid range");
+    return FALSE;
+  }
+  SMI_ApHookPoint(HOOK_BEFORE_WRITE_ROM);
+  // The range check kept the size a whole number of blocks inside the file.
+  const UINT32 Size = static_cast<UINT32>(GetCommandEEffectiveSize(FileSize));
+  const UINT32 Address = CommandE.FlashAddress;
+  LogMessage(LogLevelDetail, u" Start Address 0x%08X\r\n", Address);
+  LogMessage(LogLevelDetail, u" End Address 0x%08X\r\n", Address + Size - 1);
+  PrintScreenMessage(u"\r         Command -e updating\r\n");
+  const UINT32 BlockSize = GetRomBlockSize();
+  for (UINT32 Done = 0; Done < Size; Done += BlockSize) {
+    if (!SMI_WriteRom(Address + Done, BlockSize, File + CommandE.FileOffset + Done)) {
+      SMI_ApHookPoint(HOOK_AFTER_WRITE_ROM);
+      TraceExit("UpdateByCommandE", u"Write ROM failed");
+      return FALSE;
+    }
+    ShowCommandEProgress(CalculatePercentage(Done, Size));
+  }
+  PrintScreenMessage(u"\r\n");
+  SMI_ApHookPoint(HOOK_AFTER_WRITE_ROM);
+  UINT8 Action = COMPLETE_ACTION_RETURN_TO_OS;
+  if (IsCommandFlagSet(CMD_REBOOT))
+    Action = COMPLETE_ACTION_REBOOT;
+  else if (IsCommandFlagSet(CMD_SHUTDOWN))
+    Action = COMPLETE_ACTION_SHUTDOWN;
+  SetStatus_16h(Action, COMPLETE_STATUS_FLASH_PARTIAL);
+  TraceExit("UpdateByCommandE");
   return TRUE;
 }
 

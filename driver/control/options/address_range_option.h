@@ -20,5 +20,8 @@ const CommandERange *GetCommandERange();
 UINT64 GetCommandEEffectiveSize(UINT32 FileSize);
 // Checks the range against the file and the ROM; prints the first failure.
 BOOLEAN IsValidCommand_e(UINT32 FileSize);
+// Writes the range block by block between the hook points "Before Write ROM"
+// and "After Write ROM"; the run then ends as a partial flash.
+BOOLEAN UpdateByCommandE(const UINT8 *File, UINT32 FileSize);
 // Draws the "-e:" progress ruler up to Percent (at most 100).
 VOID ShowCommandEProgress(UINT8 Percent);
