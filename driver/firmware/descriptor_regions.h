@@ -64,6 +64,8 @@ BOOLEAN FuncGetExternalRegionMap(const VOID *Image, UINT32 ImageSize);
 // The one 17h step of a run: the first caller's image is the one the firmware
 // sees; later calls answer the kept result.
 BOOLEAN SMI_GetExternalRegionMap(const VOID *Image, UINT32 ImageSize);
+// Forgets the last run's 17h step: the map is asked once per run.
+VOID StartExternalRegionRun();
 
 // Counts one map (up to type FFh, at most 16), fills the summary with the
 // first region of each type and logs the map. A map of 0 entries leaves

@@ -116,6 +116,13 @@ BOOLEAN FuncGetFlashPartInfo() {
   return TRUE;
 }
 
+VOID StartFlashPartRun() {
+  FlashPartStepDone = 0;
+  FlashPartStepResult = FALSE;
+  RomSize = RomBaseAddress = RomBlockSize = RomBlockCount = 0;
+  BuildBlockTable(0, 0, NULL);
+}
+
 BOOLEAN SMI_GetFlashPartInfo() {
   if (FlashPartStepDone == 0) {
     FlashPartStepDone = 1;

@@ -46,6 +46,9 @@ BOOLEAN Process13hOutputData(const FlashPartInfo *Info, const FlashPartBlockInfo
 
 BOOLEAN FuncGetFlashPartInfo();
 // The one 13h step of a run; its result, success or failure, is kept.
+// Forgets the last run's flash part answer and block table: 13h is asked once
+// per run, so a run never works on the protect marks of the run before.
+VOID StartFlashPartRun();
 BOOLEAN SMI_GetFlashPartInfo();
 
 // Each runs the 13h step first when it has not run; 0 when no answer was

@@ -130,6 +130,8 @@ TEST_F(ShellRunTest, SecondRunOfOneLoadUsesTheReservedMemory) {
   ASSERT_FALSE(second.empty());
   EXPECT_EQ(second.front(), Hook(0x01)) << "83h, 10h, 11h, 1Eh and 1Ch are kept from the first run";
   for (uint8_t kept : {0x83, 0x10, 0x11, 0x1E, 0x1C}) EXPECT_EQ(CountTaken(kept), 1u) << std::hex << int(kept);
+  // The flash part is asked once per run: the second run reads it afresh.
+  EXPECT_EQ(CountTaken(0x13), 2u);
   EXPECT_EQ(TakenFrom(Taken().size() - 2), (std::vector<TakenCall>{Hook(0x00), Call(0x16)}));
   EXPECT_EQ(live().completions.size(), 2u);
   // Every request of the second run travelled through the reserved area.
