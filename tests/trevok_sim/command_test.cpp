@@ -84,25 +84,54 @@ TEST_F(TrevokSimCommand, RefusesBadInputWithExitCodeTwo) {
   }
 }
 
-// A whole run on the default board: the console in plain text, then the
-// summary, whose run line agrees with the exit code.
-TEST_F(TrevokSimCommand, RunsToTheEndAndSummarises) {
+// The demo's run: a sample image for the default board, flashed whole in
+// shell mode; the console in plain text, then the summary.
+TEST_F(TrevokSimCommand, UpdatesTheBiosOfTheDefaultBoardAndSummarises) {
   const Outcome rom = Run(TREVOK_SAMPLE_ROM_EXE, "--board " + kBoards + "/default.json " + (Volume() / "BIOS.bin").string());
   ASSERT_EQ(rom.exitCode, 0) << rom.err;
   EXPECT_EQ(fs::file_size(Volume() / "BIOS.bin"), 16u * 1024 * 1024);
 
   const Outcome run = Sim("--board " + kBoards + "/default.json --dir " + Volume().string() + " --plain -- BIOS.bin");
-  ASSERT_NE(run.exitCode, 2) << run.err;
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
   const size_t summary = run.out.find("---- trevok-sim summary ----\n");
   ASSERT_NE(summary, std::string::npos) << run.out;
+  const std::string console = run.out.substr(0, summary);
   const std::string tail = run.out.substr(summary);
-  EXPECT_NE(tail.find("board       default board: model \"TRV Simulated 14\", BIOS \"1.00.00\", vendor 7A84h"),
-            std::string::npos)
-      << tail;
-  for (const char *line : {"\nrun ", "\nZENTI calls ", "\nflash ", "\ntime ", "\ncompletion "})
-    EXPECT_NE(tail.find(line), std::string::npos) << line;
-  const bool returnedTrue = tail.find("ShellFlashMain returned TRUE") != std::string::npos;
-  EXPECT_EQ(run.exitCode, returnedTrue ? 0 : run.err.empty() ? 1 : 3) << run.err;
+  for (const char *text : {"Start BIOS Update\n", "100%\n", "Update BIOS completed.\n", "Update Progress: Completed\n"})
+    EXPECT_NE(console.find(text), std::string::npos) << text << "\n" << console;
+  EXPECT_EQ(console.find('\r'), std::string::npos) << "plain text: each line as it ends";
+  for (const char *text : {
+           "board       default board: model \"TRV Simulated 14\", BIOS \"1.00.00\", vendor 7A84h",
+           "run         ShellFlashMain returned TRUE, then EndProgram",
+           "sequence    83h 10h 1Fh(01h) 11h 1Eh ",
+           " 1Fh(03h) [",
+           " block reads and writes] 1Fh(0Ah) 1Ah 1Fh(00h) 16h\n",
+           "the flash now equals BIOS.bin\n",
+           "flash hardware estimate ",
+           "1Ah reports (1,0) (2,1) (action, status)\n",
+           "completion  action 02h \"Reboot\", status 01h \"Flash Entire\"\n",
+       })
+    EXPECT_NE(tail.find(text), std::string::npos) << text << "\n" << tail;
+  EXPECT_EQ(tail.find("problem"), std::string::npos) << tail;
+}
+
+// -u asks before the update: a scripted 'n' ends it with nothing written;
+// with no key at all the simulated console reports the missing key.
+TEST_F(TrevokSimCommand, AnswersThePromptFromTheKeyList) {
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (Volume() / "BIOS.bin").string()).exitCode, 0);
+  const Outcome refused = Sim("--keys n --dir " + Volume().string() + " -- BIOS.bin -u");
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  EXPECT_NE(refused.out.find("Do you want to flash BIOS? (Y/N)\n"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("Exit by user.\n"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("1 key(s) read"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("flash       nothing read or written"), std::string::npos) << refused.out;
+  EXPECT_NE(refused.out.find("status 00h \"AP Terminated\""), std::string::npos) << refused.out;
+
+  const Outcome unanswered = Sim("--dir " + Volume().string() + " -- BIOS.bin -u");
+  EXPECT_EQ(unanswered.exitCode, 3);
+  EXPECT_NE(unanswered.err.find("no key left"), std::string::npos) << unanswered.err;
+  EXPECT_NE(unanswered.out.find("problem     simulated platform: "), std::string::npos) << unanswered.out;
 }
 
 TEST_F(TrevokSimCommand, QuietRunShowsOnlyTheSummary) {

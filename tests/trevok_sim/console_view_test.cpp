@@ -49,6 +49,30 @@ TEST(PlainConsoleView, WritesEachLineAsItStandsWhenItEnds) {
   EXPECT_EQ(out.Text(), "Error:\n   Read Progress: Completed\nac\xE2\x94\x80" "d\n");
 }
 
+// The progress bar: the figure at column 75, the bar redrawn from column 0.
+TEST(PlainConsoleView, FollowsCursorMovesWithinTheRowAndEndsTheLineOnOthers) {
+  sim::ConsoleOut console;
+  MemoryFile out;
+  {
+    simtool::PlainConsoleView view(console, out.File());
+    console.OutputString(u"Start\r\n");
+    for (const char16_t *figure : {u" 50%", u"100%"}) {
+      console.SetCursorPosition(75, 1);
+      console.OutputString(figure);
+      console.SetCursorPosition(0, 1);
+      console.SetAttribute(0x7F);
+      console.OutputString(u"\r##");
+      console.SetAttribute(0x0F);
+    }
+    console.SetCursorPosition(3, 5);  // another row
+    console.OutputString(u"done");
+    console.ClearScreen();
+    console.OutputString(u"after");
+    view.Finish();
+  }
+  EXPECT_EQ(out.Text(), "Start\n##" + std::string(73, ' ') + "100%\n   done\nafter\n");
+}
+
 TEST(ScreenConsoleView, PaintsChangedCellsWithColoursAndFollowsTheCursor) {
   sim::ConsoleOut console;
   MemoryFile out;

@@ -37,7 +37,16 @@ bool StandardOutputCanShowScreen() {
 // ---- plain ----
 
 PlainConsoleView::PlainConsoleView(sim::ConsoleOut &console, std::FILE *out) : console_(console), out_(out) {
-  console_.SetLiveSink([this](std::string_view text) { Write(text); }, false);
+  // With ANSI on, each cursor move, clear and colour comes as a sequence of
+  // its own, so moves can be told from text; colours do not show.
+  console_.SetLiveSink(
+      [this](std::string_view text) {
+        if (!text.starts_with("\x1b["))
+          Write(text);
+        else if (text.ends_with('H'))
+          Moved();
+      },
+      true);
 }
 
 PlainConsoleView::~PlainConsoleView() { console_.SetLiveSink({}, false); }
@@ -54,6 +63,13 @@ void PlainConsoleView::Write(std::string_view utf8) {
         break;
     }
   }
+  lineRow_ = console_.CursorRow();
+}
+
+void PlainConsoleView::Moved() {
+  if (console_.CursorRow() != lineRow_ && !line_.empty()) EmitLine(true);
+  column_ = static_cast<size_t>(console_.CursorColumn());
+  lineRow_ = console_.CursorRow();
 }
 
 void PlainConsoleView::EmitLine(bool end) {
@@ -101,6 +117,7 @@ void ScreenConsoleView::Paint() {
     }
     if (first < 0) continue;
     out += AnsiMove(first, row);
+    cursorColumn_ = -1;  // after the last column the terminal may wrap
     for (int column = first; column <= last; ++column) {
       const Cell now{console_.CharAt(column, row), console_.AttributeAt(column, row)};
       if (now.attr != lastAttr_) {
@@ -112,7 +129,12 @@ void ScreenConsoleView::Paint() {
       painted_[row][column] = now;
     }
   }
-  out += AnsiMove(console_.CursorColumn(), console_.CursorRow());
+  if (cursorColumn_ != console_.CursorColumn() || cursorRow_ != console_.CursorRow()) {
+    cursorColumn_ = console_.CursorColumn();
+    cursorRow_ = console_.CursorRow();
+    out += AnsiMove(cursorColumn_, cursorRow_);
+  }
+  if (out.empty()) return;
   Put(out_, out);
   std::fflush(out_);
 }

@@ -25,7 +25,8 @@ class ConsoleView {
 
 // The text line by line, as the lines stand when they end: a CR returns to
 // the line's start and what follows overwrites it (a progress figure shows
-// its last value), a backspace steps back.
+// its last value), a backspace steps back, a cursor move within the row
+// sets the column and a move to another row (or a clear) ends the line.
 class PlainConsoleView : public ConsoleView {
  public:
   PlainConsoleView(sim::ConsoleOut &console, std::FILE *out);
@@ -35,12 +36,14 @@ class PlainConsoleView : public ConsoleView {
 
  private:
   void Write(std::string_view utf8);
+  void Moved();  // a cursor move or a clear
   void EmitLine(bool end);
 
   sim::ConsoleOut &console_;
   std::FILE *out_;
   std::u16string line_;
   size_t column_ = 0;
+  int lineRow_ = 0;  // the console row the line is on
 };
 
 // The screen, painted with ANSI sequences into the terminal's top 25 rows.
@@ -63,6 +66,7 @@ class ScreenConsoleView : public ConsoleView {
   std::FILE *out_;
   std::array<std::array<Cell, sim::ConsoleOut::kColumns>, sim::ConsoleOut::kRows> painted_{};
   int lastAttr_ = -1;
+  int cursorColumn_ = 0, cursorRow_ = 0;  // the terminal's cursor; -1: not known
 };
 
 // The view for standard output: the screen on a terminal of at least 80x25,
