@@ -107,7 +107,7 @@ TEST(RunSummary, FlashChangesHardwareEstimateAndOemOdmReports) {
   record.image[0x10000] = 0;
   const std::string summary = simtool::FormatSummary(record);
   EXPECT_NE(summary.find("2 erase blocks erased, 8192 bytes programmed"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("the flash changed in 2 blocks (8192 bytes differ from before the run)"), std::string::npos)
+  EXPECT_NE(summary.find("the flash changed in 2 blocks: 8192 bytes differ from before the run"), std::string::npos)
       << summary;
   EXPECT_NE(summary.find("the flash differs from BIOS.bin in 1 blocks"), std::string::npos) << summary;
   EXPECT_NE(summary.find("flash hardware estimate 1.234 s (the board's cost model)"), std::string::npos) << summary;

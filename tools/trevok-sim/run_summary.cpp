@@ -229,8 +229,8 @@ std::string FormatSummary(const RunRecord &record) {
       const std::vector<uint8_t> after = sim::FlashImage(rom);
       const BlockDifference changed = DifferenceOf(rom, record.flashBefore, after);
       Line(out, "", changed.blocks == 0 ? std::string("the flash is as it was before the run")
-                                        : "the flash changed in " + std::to_string(changed.blocks) + " blocks (" +
-                                              Bytes(changed.bytes) + " differ from before the run)");
+                                        : "the flash changed in " + std::to_string(changed.blocks) + " blocks: " +
+                                              std::to_string(changed.bytes) + " bytes differ from before the run");
       if (!record.image.empty()) {
         const BlockDifference left = DifferenceOf(rom, record.image, after);
         Line(out, "", left.blocks == 0 ? "the flash now equals " + record.imageName
