@@ -1,6 +1,7 @@
 // Deleting the override variables through the firmware's variable functions.
 #include "control/log.h"
 #include "control/override_variables.h"
+#include "firmware/zenti_status.h"
 #include "firmware/zenti_variables.h"
 
 static constexpr EFI_GUID OverrideVariableGuid = {
@@ -13,7 +14,11 @@ BOOLEAN ClearOverrideVariable(const CHAR16 *Name) {
     return FALSE;
   }
   UINT32 Size = 0;
-  if (!SMI_ReadVariable(Name, &OverrideVariableGuid, NULL, &Size)) {
+  UINT8 Status = ZENTI_NO_ANSWER;
+  // Only "not found" tells that it is gone: after any other failure of the
+  // question it may still be there, so it is deleted all the same.
+  if (!SMI_ReadVariableWithStatus(Name, &OverrideVariableGuid, NULL, &Size, &Status) &&
+      Status == ZENTI_VARIABLE_NOT_FOUND) {
     TraceExit("ClearOverrideVariable", u"Variable not exist");
     return TRUE;
   }

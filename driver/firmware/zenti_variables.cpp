@@ -148,6 +148,14 @@ BOOLEAN SMI_ReadVariable(const CHAR16 *Name, const EFI_GUID *Guid, VOID *Data, U
   return ReadVariable(Name, Guid, Data, Size, &Status);
 }
 
+BOOLEAN SMI_ReadVariableWithStatus(const CHAR16 *Name, const EFI_GUID *Guid, VOID *Data, UINT32 *Size,
+                                   UINT8 *Status) {
+  UINT8 Answered = ZENTI_NO_ANSWER;
+  const BOOLEAN Read = ReadVariable(Name, Guid, Data, Size, &Answered);
+  if (Status != NULL) *Status = Answered;
+  return Read;
+}
+
 BOOLEAN SMI_WriteVariable(const CHAR16 *Name, const EFI_GUID *Guid, const VOID *Data, UINT32 Length) {
   TraceEnter("SMI_WriteVariable");
   if (Name == NULL || Guid == NULL || (Data == NULL && Length != 0))

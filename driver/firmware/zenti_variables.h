@@ -47,6 +47,10 @@ BOOLEAN Zenti_01h(const VariableRequest *Request, UINT8 *Status);
 // Reads a variable: its data into Data (room for ZENTI_VARIABLE_DATA_MAX
 // bytes) when given, its size into *Size when given.
 BOOLEAN SMI_ReadVariable(const CHAR16 *Name, const EFI_GUID *Guid, VOID *Data, UINT32 *Size);
+// The same with the status the firmware answered in *Status (FFh when no
+// SMI was raised), for callers that must tell "not found" (10h) apart.
+BOOLEAN SMI_ReadVariableWithStatus(const CHAR16 *Name, const EFI_GUID *Guid, VOID *Data, UINT32 *Size,
+                                   UINT8 *Status);
 // Writes a variable; Length 0 (Data may then be NULL) deletes it.
 BOOLEAN SMI_WriteVariable(const CHAR16 *Name, const EFI_GUID *Guid, const VOID *Data, UINT32 Length);
 // Two's complement of the 16-bit sum of the data bytes (0 for none).

@@ -50,6 +50,36 @@ TEST_F(GoldenRun, CallsTheFirmwareInOrderUpToTheUpdateBody) {
   EXPECT_TRUE(IsWorkBufferHeld());  // released by a failure of the set-up or the unload only
 }
 
+// Only "not found" (10h) spares the delete: a question that fails otherwise,
+// or a left-over too large for the read, still ends with both deleted.
+struct LeftOverCase {
+  const char *name;
+  uint8_t readStatus;  // of both existence questions; 0 for the board's answer
+  size_t iniBytes;     // size of the left-over FlashINISettings
+};
+void PrintTo(const LeftOverCase &c, std::ostream *out) { *out << c.name; }
+
+const LeftOverCase kLeftOvers[] = {
+    {"QuestionFails", 0x03, 16},
+    {"LargerThanTheRead", 0, 0x4001},
+};
+
+class LeftOverVariables : public GoldenRun, public ::testing::WithParamInterface<LeftOverCase> {};
+
+TEST_P(LeftOverVariables, AreDeletedUnlessTheFirmwareSaysNotFound) {
+  const LeftOverCase &c = GetParam();
+  board.variables.Set(kOverrideGuid, u"FlashINISettings", std::vector<uint8_t>(c.iniBytes, '['));
+  Start();
+  if (c.readStatus != 0) handler().ScriptStatuses(0x00, {0x00, c.readStatus, c.readStatus});  // SetupMode first
+  EXPECT_TRUE(Run({u"-pw"}));
+  EXPECT_FALSE(live().variables.Contains(kOverrideGuid, u"FlashINISettings"));
+  EXPECT_FALSE(live().variables.Contains(kOverrideGuid, u"FlashCommand"));
+  EXPECT_EQ(CountTaken(0x01), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LeftOverVariables, ::testing::ValuesIn(kLeftOvers),
+                         [](const ::testing::TestParamInfo<LeftOverCase> &info) { return info.param.name; });
+
 TEST_F(GoldenRun, DbgWritesTheRunsTraceToTheLogFile) {
   Start();
   EXPECT_FALSE(Run({u"BIOS.BIN", u"-dbg"}));
