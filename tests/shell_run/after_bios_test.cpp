@@ -1,10 +1,11 @@
-// The steps around the update body: the "-u" prompt and the choice of the EC
-// write that follows the BIOS.
+// The steps around the update body: the "-u" prompt, the choice of the EC
+// write that follows the BIOS, and the end of a run that updated the BIOS.
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
 #include "control/ec_after_bios.h"
 #include "control/flash_confirm.h"
 #include "control/log.h"
+#include "firmware/flash_complete.h"
 #include "firmware/secure_capsule.h"
 #include "image_builders/secure_capsule.h"
 #include "shell_run_fixture.h"
@@ -77,6 +78,34 @@ TEST_P(EcAfterBios, FirstRuleThatAppliesWrites) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EcAfterBios, ::testing::ValuesIn(kEcRules),
                          [](const ::testing::TestParamInfo<EcRuleCase> &info) { return info.param.name; });
+
+// After a BIOS update the run prints its closing line, then (with Pause set)
+// waits for a key between the dialog hook points; only then does the front
+// end's EndProgram report the end.
+TEST_F(ShellRunTest, UpdatedRunEndsWithTheClosingLineAndThePause) {
+  constexpr uint32_t kRomSize = 0x100000;
+  board.flash.size = kRomSize;
+  board.flash.wholeRomMap = sim::DefaultWholeRomMap(kRomSize);
+  board.flash.contents.assign(kRomSize, 0x11);
+  WriteFile("platform.ini", "[FlashComplete]\nPause=1\n");
+  WriteFile("BIOS.BIN", std::string(kRomSize, '\x77'));
+  Start();
+  fe.Keys().PushText(u"x");
+  EXPECT_TRUE(Run({u"BIOS.BIN"}));
+
+  const std::string console = Console();
+  const std::string ending = "\r\n                           Update Progress: Completed\r\n"
+                             "\r\n                           Press any key to continue... ";
+  ASSERT_GE(console.size(), ending.size());
+  EXPECT_EQ(console.substr(console.size() - ending.size()), ending);
+  EXPECT_EQ(fe.Keys().KeysConsumed(), 1u);
+  const std::vector<TakenCall> taken = Taken();
+  ASSERT_GE(taken.size(), 4u);
+  EXPECT_EQ(std::vector<TakenCall>(taken.end() - 4, taken.end()),
+            (std::vector<TakenCall>{Hook(0x05), Hook(0x06), Hook(0x00), Call(0x16)}));
+  ASSERT_EQ(live().completions.size(), 1u);
+  EXPECT_EQ(live().completions[0].status, COMPLETE_STATUS_FLASH_ENTIRE);
+}
 
 }  // namespace
 }  // namespace shell_run_test

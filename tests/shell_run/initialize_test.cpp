@@ -1,7 +1,10 @@
-// Initialize and its failures: the text each prints, the reason it traces,
-// the completion EndProgram sends afterwards and the work buffer released.
+// Initialize, CallingNecessarySmi and their failures: the text each prints,
+// the reason it traces, the completion EndProgram sends afterwards and the
+// buffers released.
+#include <algorithm>
 #include <functional>
 
+#include "firmware/ec_data_buffer.h"
 #include "shell_run_fixture.h"
 
 namespace shell_run_test {
@@ -23,6 +26,7 @@ struct InitializeCase {
   std::string console;                              // "" when Initialize passes
   const char16_t *reason;                           // nullptr when Initialize passes
   bool channelOpen;                                 // the completion can be sent
+  bool necessarySmi = false;                        // CallingNecessarySmi fails, not Initialize
 };
 void PrintTo(const InitializeCase &c, std::ostream *out) { *out << c.name; }
 
@@ -47,6 +51,8 @@ const InitializeCase kCases[] = {
      kSecureBootNotice, u"Secure Boot Protection check failed", true},
     {"SkipSbpPassesTheNotice", nullptr, [](sim::ZentiHandler &h) { Fail(h, 0x1E, 0x01); }, {u"-skipsbp"}, "",
      nullptr, true},
+    {"WholeRomMapFailsWithoutSecureBoot", [](sim::Board &b) { b.variables.Clear(); },
+     [](sim::ZentiHandler &h) { Fail(h, 0x1E, 0x01); }, {}, "", nullptr, true},
     {"NoSecureBootNoNotice",
      [](sim::Board &b) {
        b.variables.Clear();
@@ -64,6 +70,10 @@ const InitializeCase kCases[] = {
      u"Get ATp information failed", true},
     {"AntiTheftStatusFails", nullptr, [](sim::ZentiHandler &h) { Fail(h, 0x1C, 0x01); }, {},
      "\r\nError: Initialize\r\nZENTI 1Ch failed.\r\n", u"Get ATp information failed", true},
+    {"RomMapFails", nullptr, [](sim::ZentiHandler &h) { Fail(h, 0x12, 0x01); }, {},
+     "\r\nError: Initialize\r\nZENTI 12h failed.\r\n", u"Get platform ROM map failed", true, true},
+    {"FlashPartFails", nullptr, [](sim::ZentiHandler &h) { Fail(h, 0x13, 0x01); }, {},
+     "\r\nError: Initialize\r\nZENTI 13h failed.\r\n", u"Get flash part information failed", true, true},
 };
 
 class InitializeFailure : public ShellRunTest, public ::testing::WithParamInterface<InitializeCase> {};
@@ -75,6 +85,8 @@ TEST_P(InitializeFailure, PrintsTracesAndEndsTheRun) {
   if (c.script) c.script(handler());
   std::vector<std::u16string> arguments = {u"BIOS.BIN", u"-dbg"};
   arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  const uint8_t ec[16] = {};
+  ASSERT_TRUE(SetEcDataBuffer(ec, sizeof(ec)));  // as an earlier run may have left it
   const bool result = Run(arguments);
   const std::string console = Console();
   const std::string log = ReadFile("KESTRO-Secure.Log").value_or("");
@@ -90,10 +102,16 @@ TEST_P(InitializeFailure, PrintsTracesAndEndsTheRun) {
   EXPECT_FALSE(result);
   EXPECT_NE(console.find(c.console), std::string::npos) << console;
   std::u16string reason = c.reason;
-  EXPECT_NE(log.find("<=== Initialize (" + std::string(reason.begin(), reason.end()) + ")\r\n"), std::string::npos)
+  const std::string step = c.necessarySmi ? "CallingNecessarySmi" : "Initialize";
+  EXPECT_NE(log.find("<=== " + step + " (" + std::string(reason.begin(), reason.end()) + ")\r\n"), std::string::npos)
       << log;
-  EXPECT_NE(log.find("<=== ShellFlashMain (Initialize failed)\r\n"), std::string::npos);
+  EXPECT_NE(log.find(c.necessarySmi ? "<=== ShellFlashMain (calling necessary ZENTI failed)\r\n"
+                                    : "<=== ShellFlashMain (Initialize failed)\r\n"),
+            std::string::npos);
+  EXPECT_EQ(log.find("<=== Initialize (") == std::string::npos, c.necessarySmi);
   EXPECT_FALSE(IsWorkBufferHeld());
+  EXPECT_EQ(GetEcDataBuffer(), nullptr);
+  EXPECT_EQ(GetEcDataSize(), 0u);
   if (!c.channelOpen) {
     EXPECT_TRUE(Taken().empty());  // not even EndProgram's hook point and completion
     return;
@@ -121,6 +139,35 @@ TEST_F(ShellRunTest, WorkBufferMissingEndsTheSetUpFirst) {
   // The next try allocates again.
   EXPECT_TRUE(Initialize());
   EXPECT_TRUE(IsWorkBufferHeld());
+}
+
+// Before the SMI port is known nothing can reach the firmware, not even
+// EndProgram's hook point and completion.
+TEST_F(ShellRunTest, PhysicalBuffersMissingEndsTheSetUpBeforeTheChannel) {
+  Start();
+  fe.Platform().Memory().Faults().pageAllocationsLeft = 0;
+  EXPECT_FALSE(Run({u"BIOS.BIN", u"-dbg"}));
+  fe.Platform().Memory().Faults().pageAllocationsLeft.reset();
+  EXPECT_NE(Console().find("Error: Allocate physical memory for ZENTI failed!\r\n"), std::string::npos) << Console();
+  const std::string log = ReadFile("KESTRO-Secure.Log").value_or("");
+  EXPECT_NE(log.find("<=== Initialize (Allocate physical memory for ZENTI failed)\r\n"), std::string::npos) << log;
+  EXPECT_FALSE(IsWorkBufferHeld());
+  EXPECT_TRUE(Taken().empty());
+}
+
+// Without a 1Eh answer nothing asks the flash part inside Initialize: the
+// set-up asks 13h right after 12h, once.
+TEST_F(ShellRunTest, FlashPartIsAskedAfterTheRomMapWhenTheWholeRomMapFails) {
+  board.variables.Clear();  // no secure boot: the failed map stops nothing
+  Start();
+  Fail(handler(), 0x1E, 0x01);
+  EXPECT_TRUE(Run({u"-pw"}));
+  const std::vector<TakenCall> taken = Taken();
+  const auto romMap = std::find(taken.begin(), taken.end(), Call(0x12));
+  ASSERT_NE(romMap, taken.end());
+  ASSERT_NE(romMap + 1, taken.end());
+  EXPECT_EQ(*(romMap + 1), Call(0x13));
+  EXPECT_EQ(CountTaken(0x13), 1u);
 }
 
 }  // namespace
