@@ -30,6 +30,7 @@
 #include "firmware/packages.h"
 #include "firmware/platform_info.h"
 #include "firmware/platform_status.h"
+#include "firmware/rom_region_types.h"
 #include "firmware/secure_capsule.h"
 #include "firmware/secure_flash.h"
 #include "uefi/memory.h"
@@ -56,11 +57,13 @@ static BOOLEAN FailShellRun(const CHAR16 *Reason) {
 }
 
 // A run starts with no option given: the flags of an earlier run of the
-// same driver load would otherwise repeat its queries or force its choices.
+// same driver load would otherwise repeat its queries or force its choices,
+// and the region types its force-flash options named would stay written.
 static VOID ClearOptionsOfEarlierRun() {
   for (const CommandEntry &Row : CommandTable)
     if (Row.Id != CMD_END) SetCommandFlag(Row.Id, 0);
   SetImageFileGiven(0);
+  ZeroMem(SkipRegionTypes, sizeof(SkipRegionTypes));
 }
 
 // Everything before the firmware channel: log switches, the front end's

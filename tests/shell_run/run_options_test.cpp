@@ -1,6 +1,8 @@
 // The checks of a shell run between the firmware channel and the settings:
 // the platform's command filter, the options that exclude each other, and
 // what stays for a second run of the same driver load.
+#include <algorithm>
+
 #include "control/config/platform_ini.h"
 #include "firmware/packages.h"
 #include "firmware/smi_buffers.h"
@@ -140,6 +142,28 @@ TEST_F(ShellRunTest, SecondRunOfOneLoadUsesTheReservedMemory) {
       EXPECT_TRUE(access.address >= base && access.address < base + size) << std::hex << access.address;
   EXPECT_EQ(fe.Platform().Memory().PagesInUse(), pagesAfterFirstRun);
   EXPECT_TRUE(IsWorkBufferHeld());
+}
+
+// A force-flash option holds for its own run only: the next run of the same
+// load keeps the protection region the option had let the first one write.
+TEST_F(ShellRunTest, ForceOptionOfAnEarlierRunDoesNotForceTheNext) {
+  constexpr uint32_t kRomSize = 0x100000;
+  constexpr uint32_t kVariableAt = 0x40000;
+  constexpr uint32_t kVariableSize = 0x4000;
+  board.flash.size = kRomSize;
+  board.flash.wholeRomMap = sim::DefaultWholeRomMap(kRomSize);
+  board.flash.protectRegions = {{0x02, board.flash.Base() + kVariableAt, kVariableSize}};
+  board.flash.contents.assign(kRomSize, 0x11);
+  WriteFile("BIOS.BIN", std::string(kRomSize, '\x77'));
+  Start();
+  EXPECT_TRUE(Run({u"-pw", u"-fv"}));
+
+  EXPECT_TRUE(Run({u"BIOS.BIN"}));
+  const std::vector<uint8_t> &flash = live().flash.contents;
+  ASSERT_EQ(flash.size(), kRomSize);
+  EXPECT_EQ(flash[0], 0x77) << "the update ran";
+  EXPECT_TRUE(std::all_of(flash.begin() + kVariableAt, flash.begin() + kVariableAt + kVariableSize,
+                          [](uint8_t b) { return b == 0x11; }));
 }
 
 struct ApplicationCase {
