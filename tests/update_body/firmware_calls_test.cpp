@@ -7,6 +7,7 @@
 #include "firmware/block_update_routes.h"
 #include "firmware/ec_data_buffer.h"
 #include "firmware/factory_copy.h"
+#include "firmware/flash_complete.h"
 #include "firmware/image_piece_check.h"
 #include "firmware/oem_odm_call.h"
 #include "update_fixture.h"
@@ -141,6 +142,31 @@ TEST_F(FirmwareCalls, CapsuleModeKeepsALockedMeRegion) {
     if (call.function != 0x14 && call.function != 0x15) calls.push_back(call);
   EXPECT_EQ(calls, (std::vector<TakenCall>{Call(0x1A), Call(0x17), Hook(0x02), Hook(0x09), Hook(0x03), Hook(0x0A),
                                            Call(0x1A)}));
+}
+
+// The firmware hears how a capsule-mode write ended; a refused announcement
+// ends the route before any hook point or block write.
+TEST_F(FirmwareCalls, CapsuleModeReportsItsOutcome) {
+  board.flash.faults.writeStatuses[kRomBase + 0x20000] = std::deque<uint8_t>(64, 0x03);
+  Open();
+  EXPECT_FALSE(EfiUpdate_via15h(newImage.data(), kRomSize));
+  EXPECT_EQ(live().oemOdmReports, (std::vector<sim::OemOdmReport>{{1, 0}, {2, 2}}));
+  EXPECT_NE(GetCompleteStatus(), COMPLETE_STATUS_FLASH_ENTIRE);
+
+  handler().ClearCalls();
+  live().oemOdmReports.clear();
+  handler().SetStanding(0x1A, sim::ScriptStep::Status(0x03));
+  EXPECT_FALSE(EfiUpdate_via15h(newImage.data(), kRomSize));
+  EXPECT_EQ(CountTaken(0x15), 0u);
+  EXPECT_EQ(CountTaken(0x1F), 0u);
+  EXPECT_TRUE(live().oemOdmReports.empty());
+
+  handler().ClearFaults(0x1A);
+  live().flash.faults.writeStatuses.clear();
+  EXPECT_TRUE(EfiUpdate_via15h(newImage.data(), kRomSize));
+  EXPECT_EQ(live().oemOdmReports, (std::vector<sim::OemOdmReport>{{1, 0}, {2, 1}}));
+  EXPECT_EQ(GetCompleteStatus(), COMPLETE_STATUS_FLASH_ENTIRE);
+  EXPECT_TRUE(sim::FlashImage(live().flash) == newImage);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ struct RefusalCase {
   std::vector<RegionItem> imageMap;
   const char *message;
   std::vector<TakenCall> calls;  // of the body, up to EndProgram
+  std::vector<sim::ProtectRegion> boardProtect = {};
+  const char *settings = "[Others]\nEnablePrivateRegionMovement=1\n";
 };
 void PrintTo(const RefusalCase &c, std::ostream *out) { *out << c.name; }
 
@@ -78,6 +80,14 @@ const RefusalCase kRefusals[] = {
      {{kPrivate, kRomBase + 0x40000, 0x8000}},
      "Platform private region size = 0x00010000\r\nBVDT private region size = 0x00008000\r\nSize not enough\r\n",
      {Call(0x1A), Hook(0x02), Hook(0x09), Hook(0x05), Hook(0x06)}},
+    {"ProtectionRegionTooSmall",
+     {},
+     {{kOemNvs, kRomBase + 0xC0000, 0x4000}, {kOemNvs, kRomBase + 0xD0000, 0x2000}},
+     "Platform protect region (type 0x10) size = 0x00008000\r\nBVDT protect region (type 0x10) size = 0x00006000\r\n"
+     "Size not enough\r\n",
+     {Call(0x1A), Hook(0x02), Hook(0x09), Hook(0x05), Hook(0x06)},
+     {{kOemNvs, kRomBase + 0x30000, 0x4000}, {kOemNvs, kRomBase + 0x50000, 0x4000}},
+     "[Others]\nEnableProtectionRegionMovement=1\n"},
     {"RegionInLowMemory",
      {{kRomBase + 0x20000, 0x1000}},
      {{kPrivate, 0x00080000, 0x1000}},
@@ -95,8 +105,9 @@ class MovementRefusal : public RegionMovement, public ::testing::WithParamInterf
 TEST_P(MovementRefusal, NothingIsWritten) {
   const RefusalCase &c = GetParam();
   board.flash.privateRegions = c.boardPrivate;
+  board.flash.protectRegions = c.boardProtect;
   WriteImage("BIOS.BIN", ImageWithMap(c.imageMap));
-  WriteFile("platform.ini", "[Others]\nEnablePrivateRegionMovement=1\n");
+  WriteFile("platform.ini", c.settings);
   Start();
   fe.Keys().PushText(u" ");
   EXPECT_FALSE(Run({u"BIOS.BIN"}));
