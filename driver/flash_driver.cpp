@@ -4,8 +4,8 @@
 #include "flash_driver.h"
 
 #include "component_name.h"
-#include "control/console.h"
-#include "control/run_setup.h"
+#include "control/output/console.h"
+#include "control/run/run_setup.h"
 #include "flash_engine_protocol.h"
 #include "image_slots.h"
 #include "uefi/globals.h"

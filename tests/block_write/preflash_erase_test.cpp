@@ -2,7 +2,7 @@
 // passed over, and a failed erase ending the pass. The region lies in blocks
 // the block table keeps, so what the pass leaves there is the erase's work.
 #include "engine_fixture.h"
-#include "firmware/update_pass.h"
+#include "firmware/update/update_pass.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The progress bar on the console and the block action log in the log file.
 #include "engine_fixture.h"
-#include "firmware/block_action_log.h"
-#include "firmware/block_write.h"
-#include "firmware/update_pass.h"
-#include "firmware/update_progress_bar.h"
-#include "control/console.h"
-#include "control/timing.h"
+#include "firmware/update/block_action_log.h"
+#include "firmware/update/block_write.h"
+#include "firmware/update/update_pass.h"
+#include "firmware/update/update_progress_bar.h"
+#include "control/output/console.h"
+#include "control/output/timing.h"
 
 namespace {
 

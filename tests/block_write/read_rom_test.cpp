@@ -2,9 +2,9 @@
 // locked state reads leave behind, compares that go by their own read, and
 // reads in block-size pieces.
 #include "engine_fixture.h"
-#include "firmware/block_write.h"
-#include "firmware/bvdt_block.h"
-#include "firmware/rom_read.h"
+#include "firmware/update/block_write.h"
+#include "firmware/update/bvdt_block.h"
+#include "firmware/update/rom_read.h"
 
 namespace {
 

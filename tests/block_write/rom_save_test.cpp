@@ -2,9 +2,9 @@
 // file and keeps an old one, the ME-locked warning.
 #include <filesystem>
 
-#include "control/current_directory.h"
-#include "control/memory_helpers.h"
-#include "control/rom_save.h"
+#include "control/files/current_directory.h"
+#include "control/helpers/memory_helpers.h"
+#include "control/run/rom_save.h"
 #include "engine_fixture.h"
 
 namespace {

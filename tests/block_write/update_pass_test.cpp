@@ -3,7 +3,7 @@
 #include <regex>
 
 #include "engine_fixture.h"
-#include "firmware/update_pass.h"
+#include "firmware/update/update_pass.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // changes its course. Each row runs in a fresh driver load.
 #include "control/command_line/command_table.h"
 #include "engine_fixture.h"
-#include "firmware/block_write.h"
+#include "firmware/update/block_write.h"
 #include "sim/firmware/zenti_handler.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the file and the ROM, and the progress ruler.
 #include "control/options/address_range_option.h"
 #include "driver_fixture.h"
-#include "firmware/flash_part.h"
+#include "firmware/layout/flash_part.h"
 
 namespace command_line_test {
 namespace {

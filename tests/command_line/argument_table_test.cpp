@@ -10,16 +10,16 @@
 #include "control/command_line/argument_parser.h"
 #include "control/command_line/command_table.h"
 #include "control/command_line/option_values.h"
-#include "control/fd_extraction.h"
+#include "control/options/fd_extraction.h"
 #include "control/options/address_range_option.h"
 #include "control/options/region_options.h"
 #include "control/options/retry_options.h"
-#include "control/override_variables.h"
+#include "control/config/override_variables.h"
 #include "driver_fixture.h"
-#include "firmware/bios_parameters.h"
-#include "firmware/customize_data.h"
-#include "firmware/protect_area_flash.h"
-#include "firmware/rom_region_types.h"
+#include "firmware/platform/bios_parameters.h"
+#include "firmware/components/customize_data.h"
+#include "firmware/update/protect_area_flash.h"
+#include "firmware/layout/rom_region_types.h"
 
 namespace command_line_test {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "control/command_line.h"
+#include "control/files/command_line.h"
 #include "sim/uefi/failure.h"
 #include "sim/uefi/platform.h"
 #include "uefi/globals.h"

@@ -5,9 +5,9 @@
 #include "control/command_line/command_table.h"
 #include "control/command_line/override_command.h"
 #include "driver_fixture.h"
-#include "control/log.h"
-#include "firmware/platform_status.h"
-#include "firmware/rom_region_types.h"
+#include "control/output/log.h"
+#include "firmware/platform/platform_status.h"
+#include "firmware/layout/rom_region_types.h"
 
 namespace command_line_test {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "control/command_line/argument_parser.h"
 #include "control/config/ini_settings.h"
-#include "control/log.h"
+#include "control/output/log.h"
 #include "control/options/region_options.h"
 #include "driver_fixture.h"
-#include "firmware/descriptor_regions.h"
-#include "firmware/smi_buffers.h"
-#include "firmware/smi_discovery.h"
+#include "firmware/layout/descriptor_regions.h"
+#include "firmware/transport/smi_buffers.h"
+#include "firmware/transport/smi_discovery.h"
 #include "sim/firmware/simulated_firmware.h"
 
 namespace command_line_test {

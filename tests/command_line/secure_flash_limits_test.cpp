@@ -2,7 +2,7 @@
 #include "control/command_line/command_table.h"
 #include "control/command_line/secure_flash_limits.h"
 #include "driver_fixture.h"
-#include "firmware/platform_status.h"
+#include "firmware/platform/platform_status.h"
 
 namespace command_line_test {
 namespace {

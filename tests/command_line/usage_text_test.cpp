@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "control/banner.h"
-#include "control/usage_text.h"
+#include "control/output/banner.h"
+#include "control/output/usage_text.h"
 #include "driver_fixture.h"
-#include "firmware/platform_status.h"
-#include "firmware/smi_buffers.h"
-#include "firmware/smi_discovery.h"
+#include "firmware/platform/platform_status.h"
+#include "firmware/transport/smi_buffers.h"
+#include "firmware/transport/smi_discovery.h"
 #include "sim/firmware/simulated_firmware.h"
 
 namespace command_line_test {

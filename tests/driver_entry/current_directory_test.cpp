@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "control/current_directory.h"
-#include "control/files.h"
-#include "control/memory_helpers.h"
+#include "control/files/current_directory.h"
+#include "control/files/files.h"
+#include "control/helpers/memory_helpers.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 

@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-#include "control/files.h"
-#include "control/log.h"
-#include "control/memory_helpers.h"
+#include "control/files/files.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "control/command_line.h"
-#include "control/current_directory.h"
+#include "control/files/command_line.h"
+#include "control/files/current_directory.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "control/log.h"
+#include "control/output/log.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 

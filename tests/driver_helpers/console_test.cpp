@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "control/console.h"
-#include "control/memory_helpers.h"
+#include "control/output/console.h"
+#include "control/helpers/memory_helpers.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "control/current_directory.h"
-#include "control/log.h"
+#include "control/files/current_directory.h"
+#include "control/output/log.h"
 #include "platform_fixture.h"
 #include "support/host_files.h"
 

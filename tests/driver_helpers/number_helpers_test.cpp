@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/log.h"
-#include "control/number_helpers.h"
+#include "control/output/log.h"
+#include "control/helpers/number_helpers.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/timing.h"
+#include "control/output/timing.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control/tokenizers.h"
+#include "control/helpers/tokenizers.h"
 
 namespace {
 

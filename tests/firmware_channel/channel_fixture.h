@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "control/config/ini_settings.h"
-#include "control/log.h"
-#include "firmware/smi_buffers.h"
-#include "firmware/smi_discovery.h"
+#include "control/output/log.h"
+#include "firmware/transport/smi_buffers.h"
+#include "firmware/transport/smi_discovery.h"
 #include "sim/firmware/simulated_firmware.h"
 #include "sim/uefi/platform.h"
 #include "uefi/globals.h"

@@ -1,10 +1,10 @@
 // No soft SMI while the SMI command port is unknown, and none after a copy
 // into the physical buffers failed.
 #include "channel_fixture.h"
-#include "firmware/flash_complete.h"
-#include "firmware/hook_points.h"
-#include "firmware/zenti_own_routines.h"
-#include "firmware/zenti_transport.h"
+#include "firmware/platform/flash_complete.h"
+#include "firmware/platform/hook_points.h"
+#include "firmware/transport/zenti_own_routines.h"
+#include "firmware/transport/zenti_transport.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // call (16h) with the rule that chooses its action.
 #include "channel_fixture.h"
 #include "control/command_line/command_table.h"
-#include "firmware/common_flash_answer.h"
-#include "firmware/flash_complete.h"
-#include "firmware/hook_points.h"
+#include "firmware/platform/common_flash_answer.h"
+#include "firmware/platform/flash_complete.h"
+#include "firmware/platform/hook_points.h"
 
 namespace {
 

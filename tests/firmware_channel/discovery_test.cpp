@@ -1,8 +1,8 @@
 // Finding the SMI command value, the port and the ACPI tables.
 #include "channel_fixture.h"
-#include "control/memory_helpers.h"
-#include "firmware/acpi_tables.h"
-#include "firmware/smi_discovery.h"
+#include "control/helpers/memory_helpers.h"
+#include "firmware/transport/acpi_tables.h"
+#include "firmware/transport/smi_discovery.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Opening the channel: 83h, the ZENT table, and the page buffers.
 #include "channel_fixture.h"
-#include "firmware/hook_points.h"
-#include "firmware/reserved_memory_query.h"
-#include "firmware/zenti_transport.h"
+#include "firmware/platform/hook_points.h"
+#include "firmware/transport/reserved_memory_query.h"
+#include "firmware/transport/zenti_transport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // ZENTI 11h (model name, BIOS version, BIOS control switches) and 1Ch
 // (anti-theft state).
 #include "channel_fixture.h"
-#include "firmware/anti_theft.h"
-#include "firmware/platform_info.h"
-#include "firmware/platform_status.h"
+#include "firmware/platform/anti_theft.h"
+#include "firmware/platform/platform_info.h"
+#include "firmware/platform/platform_status.h"
 
 namespace {
 

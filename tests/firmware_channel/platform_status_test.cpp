@@ -1,7 +1,7 @@
 // ZENTI 10h: the tool information sent, the answer decoded, the support
 // decision and the vendor identities.
 #include "channel_fixture.h"
-#include "firmware/platform_status.h"
+#include "firmware/platform/platform_status.h"
 
 namespace {
 

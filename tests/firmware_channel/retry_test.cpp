@@ -5,8 +5,8 @@
 #include "channel_fixture.h"
 #include "control/command_line/command_table.h"
 #include "control/options/retry_options.h"
-#include "firmware/zenti_own_routines.h"
-#include "firmware/zenti_transport.h"
+#include "firmware/transport/zenti_own_routines.h"
+#include "firmware/transport/zenti_transport.h"
 
 namespace {
 

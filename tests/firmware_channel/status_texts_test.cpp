@@ -1,10 +1,10 @@
 // Status texts, the code tables, PCI and I/O-port reads.
 #include "channel_fixture.h"
-#include "firmware/flash_complete.h"
-#include "firmware/hook_points.h"
-#include "firmware/io_port_read.h"
-#include "firmware/pci_config.h"
-#include "firmware/zenti_status.h"
+#include "firmware/platform/flash_complete.h"
+#include "firmware/platform/hook_points.h"
+#include "firmware/transport/io_port_read.h"
+#include "firmware/transport/pci_config.h"
+#include "firmware/transport/zenti_status.h"
 
 namespace {
 

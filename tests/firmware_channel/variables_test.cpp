@@ -1,6 +1,6 @@
 // UEFI variables through 00h and 01h, and the secure-boot test on them.
 #include "channel_fixture.h"
-#include "firmware/zenti_variables.h"
+#include "firmware/platform/zenti_variables.h"
 
 namespace {
 

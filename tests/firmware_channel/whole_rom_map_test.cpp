@@ -2,9 +2,9 @@
 // guard of secure-boot platforms built on it.
 #include "channel_fixture.h"
 #include "control/command_line/command_table.h"
-#include "firmware/flash_part.h"
-#include "firmware/secure_boot_guard.h"
-#include "firmware/whole_rom_map.h"
+#include "firmware/layout/flash_part.h"
+#include "firmware/platform/secure_boot_guard.h"
+#include "firmware/platform/whole_rom_map.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 
 #include "control/command_line/argument_parser.h"
 #include "control/options/region_options.h"
-#include "firmware/block_reservation.h"
-#include "firmware/bvdt_region_map.h"
-#include "firmware/descriptor_regions.h"
-#include "firmware/flash_part.h"
-#include "firmware/platform_info.h"
-#include "firmware/region_selection.h"
-#include "firmware/rom_map.h"
-#include "firmware/whole_rom_map.h"
+#include "firmware/layout/block_reservation.h"
+#include "firmware/images/bvdt_region_map.h"
+#include "firmware/layout/descriptor_regions.h"
+#include "firmware/layout/flash_part.h"
+#include "firmware/platform/platform_info.h"
+#include "firmware/layout/region_selection.h"
+#include "firmware/layout/rom_map.h"
+#include "firmware/platform/whole_rom_map.h"
 #include "layout_fixture.h"
 
 namespace {

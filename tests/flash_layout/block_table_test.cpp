@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "control/log.h"
-#include "control/memory_helpers.h"
-#include "firmware/block_table.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
+#include "firmware/layout/block_table.h"
 #include "support/front_end.h"
 
 namespace {

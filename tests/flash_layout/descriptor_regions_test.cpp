@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "control/options/region_options.h"
-#include "firmware/descriptor_regions.h"
-#include "firmware/flash_part.h"
-#include "firmware/region_selection.h"
+#include "firmware/layout/descriptor_regions.h"
+#include "firmware/layout/flash_part.h"
+#include "firmware/layout/region_selection.h"
 #include "layout_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // block table, and the answers it refuses.
 #include <cstring>
 
-#include "firmware/flash_part.h"
+#include "firmware/layout/flash_part.h"
 #include "layout_fixture.h"
 #include "sim/firmware/flash_geometry.h"
 

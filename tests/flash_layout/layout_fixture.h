@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "control/config/ini_settings.h"
-#include "control/log.h"
-#include "firmware/block_table.h"
-#include "firmware/smi_buffers.h"
-#include "firmware/smi_discovery.h"
+#include "control/output/log.h"
+#include "firmware/layout/block_table.h"
+#include "firmware/transport/smi_buffers.h"
+#include "firmware/transport/smi_discovery.h"
 #include "sim/firmware/simulated_firmware.h"
 #include "sim/uefi/platform.h"
 #include "uefi/globals.h"

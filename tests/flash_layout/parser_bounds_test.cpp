@@ -4,8 +4,8 @@
 #include <cstring>
 #include <memory>
 
-#include "firmware/descriptor_regions.h"
-#include "firmware/flash_part.h"
+#include "firmware/layout/descriptor_regions.h"
+#include "firmware/layout/flash_part.h"
 #include "layout_fixture.h"
 
 namespace {

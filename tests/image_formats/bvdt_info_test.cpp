@@ -1,5 +1,5 @@
 // GetBvdtInfoFromBuffer: the table, its marks and the tagged lists.
-#include "firmware/bvdt_info.h"
+#include "firmware/images/bvdt_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // LoadBvdtRegionMap and -pi: the image's own region map.
-#include "firmware/bvdt_region_map.h"
+#include "firmware/images/bvdt_region_map.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "control/console.h"
-#include "firmware/flash_part.h"
+#include "control/output/console.h"
+#include "firmware/layout/flash_part.h"
 #include "format_fixture.h"
 #include "image_builders/rom_image.h"
 #include "support/host_files.h"

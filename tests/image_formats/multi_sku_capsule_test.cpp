@@ -1,5 +1,5 @@
 // The multi-SKU capsule: which BIOS image fits the board.
-#include "firmware/multi_sku_capsule.h"
+#include "firmware/images/multi_sku_capsule.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "control/memory_helpers.h"
-#include "firmware/multi_sku_capsule.h"
+#include "control/helpers/memory_helpers.h"
+#include "firmware/images/multi_sku_capsule.h"
 #include "firmware_channel/channel_fixture.h"
 #include "image_builders/multi_sku_capsule.h"
 #include "image_builders/rom_image.h"

@@ -1,5 +1,5 @@
 // IsSecureImageCheck, the BIOS-image accessors and SetImageSlotSignatures.
-#include "firmware/secure_capsule.h"
+#include "firmware/images/secure_capsule.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "control/run_mode.h"
-#include "firmware/capsule_slot_search.h"
-#include "firmware/image_slot_signatures.h"
+#include "control/run/run_mode.h"
+#include "firmware/images/capsule_slot_search.h"
+#include "firmware/images/image_slot_signatures.h"
 #include "format_fixture.h"
 #include "image_builders/rom_image.h"
 #include "image_builders/secure_capsule.h"

@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "firmware/bvdt_info.h"
-#include "firmware/bvdt_region_map.h"
-#include "firmware/capsule_slot_search.h"
-#include "firmware/multi_sku_capsule.h"
-#include "firmware/secure_capsule.h"
+#include "firmware/images/bvdt_info.h"
+#include "firmware/images/bvdt_region_map.h"
+#include "firmware/images/capsule_slot_search.h"
+#include "firmware/images/multi_sku_capsule.h"
+#include "firmware/images/secure_capsule.h"
 #include "format_fixture.h"
 #include "image_builders/multi_sku_capsule.h"
 #include "image_builders/rom_image.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/memory_helpers.h"
-#include "firmware/bios_parameters.h"
+#include "control/helpers/memory_helpers.h"
+#include "firmware/platform/bios_parameters.h"
 #include "settings_test_support.h"
 
 namespace {

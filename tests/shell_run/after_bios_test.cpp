@@ -2,11 +2,11 @@
 // write that follows the BIOS, and the end of a run that updated the BIOS.
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
-#include "control/ec_after_bios.h"
-#include "control/flash_confirm.h"
-#include "control/log.h"
-#include "firmware/flash_complete.h"
-#include "firmware/secure_capsule.h"
+#include "control/run/ec_after_bios.h"
+#include "control/run/flash_confirm.h"
+#include "control/output/log.h"
+#include "firmware/platform/flash_complete.h"
+#include "firmware/images/secure_capsule.h"
 #include "image_builders/secure_capsule.h"
 #include "shell_run_fixture.h"
 

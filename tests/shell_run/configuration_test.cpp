@@ -5,7 +5,7 @@
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
-#include "control/run_configuration.h"
+#include "control/run/run_configuration.h"
 #include "image_builders/secure_capsule.h"
 #include "shell_run_fixture.h"
 

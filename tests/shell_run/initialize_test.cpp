@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "firmware/ec_data_buffer.h"
+#include "firmware/components/ec_data_buffer.h"
 #include "shell_run_fixture.h"
 
 namespace shell_run_test {

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "control/config/platform_ini.h"
-#include "firmware/packages.h"
-#include "firmware/smi_buffers.h"
+#include "firmware/images/packages.h"
+#include "firmware/transport/smi_buffers.h"
 #include "shell_run_fixture.h"
 
 namespace shell_run_test {

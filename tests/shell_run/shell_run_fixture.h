@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "control/memory_helpers.h"
-#include "control/run_setup.h"
+#include "control/helpers/memory_helpers.h"
+#include "control/run/run_setup.h"
 #include "sim/firmware/simulated_firmware.h"
 #include "support/front_end.h"
 #include "support/host_files.h"

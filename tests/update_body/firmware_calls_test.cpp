@@ -4,12 +4,12 @@
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
 #include "control/options/region_options.h"
-#include "firmware/block_update_routes.h"
-#include "firmware/ec_data_buffer.h"
-#include "firmware/factory_copy.h"
-#include "firmware/flash_complete.h"
-#include "firmware/image_piece_check.h"
-#include "firmware/oem_odm_call.h"
+#include "firmware/update/block_update_routes.h"
+#include "firmware/components/ec_data_buffer.h"
+#include "firmware/platform/factory_copy.h"
+#include "firmware/platform/flash_complete.h"
+#include "firmware/images/image_piece_check.h"
+#include "firmware/platform/oem_odm_call.h"
 #include "update_fixture.h"
 
 namespace update_body_test {

@@ -4,7 +4,7 @@
 #include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
 #include "control/options/region_options.h"
-#include "firmware/ec_data_buffer.h"
+#include "firmware/components/ec_data_buffer.h"
 #include "update_fixture.h"
 
 namespace update_body_test {

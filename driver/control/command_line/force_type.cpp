@@ -1,9 +1,9 @@
 #include "control/command_line/force_type.h"
 
-#include "control/number_helpers.h"
-#include "control/string_helpers.h"
-#include "control/tokenizers.h"
-#include "firmware/rom_region_types.h"
+#include "control/helpers/number_helpers.h"
+#include "control/helpers/string_helpers.h"
+#include "control/helpers/tokenizers.h"
+#include "firmware/layout/rom_region_types.h"
 
 BOOLEAN ParseForceType(const CHAR16 *Value, UINT8 *Type) {
   if (Value == NULL || Type == NULL || Value[0] == 0) return FALSE;

@@ -2,13 +2,13 @@
 
 #include "control/command_line/command_table.h"
 #include "control/command_line/force_type.h"
-#include "control/log.h"
-#include "control/memory_helpers.h"
-#include "control/number_helpers.h"
-#include "control/string_helpers.h"
-#include "control/tokenizers.h"
-#include "firmware/platform_status.h"
-#include "firmware/rom_region_types.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
+#include "control/helpers/number_helpers.h"
+#include "control/helpers/string_helpers.h"
+#include "control/helpers/tokenizers.h"
+#include "firmware/platform/platform_status.h"
+#include "firmware/layout/rom_region_types.h"
 #include "uefi/strings.h"
 
 static constexpr UINT16 OEMV_SUBSYSTEM_VENDOR = 0x7A62;

@@ -1,9 +1,9 @@
 #include "control/command_line/secure_flash_limits.h"
 
 #include "control/command_line/command_table.h"
-#include "control/console.h"
-#include "control/memory_helpers.h"
-#include "firmware/platform_status.h"
+#include "control/output/console.h"
+#include "control/helpers/memory_helpers.h"
+#include "firmware/platform/platform_status.h"
 #include "uefi/strings.h"
 
 static constexpr UINT32 LIMITATION_LIST_CHARS = 2048;

@@ -1,8 +1,8 @@
 // SetProfileString: sets one key of the installed platform.ini text, adding
 // the section or the key when it is missing.
 #include "control/config/ini_text_state.h"
-#include "control/log.h"
-#include "control/memory_helpers.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
 #include "uefi/strings.h"
 
 namespace {

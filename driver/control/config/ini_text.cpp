@@ -1,10 +1,10 @@
 // Installing a platform.ini text: cleaning, the lower-case twin, loading the
 // settings from it, and the note of where texts came from.
-#include "control/command_filter.h"
+#include "control/command_line/command_filter.h"
 #include "control/config/ini_settings.h"
 #include "control/config/ini_text_state.h"
-#include "control/log.h"
-#include "control/memory_helpers.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
 
 IniTextState IniText = {};
 CHAR8 IniValueBuffer[INI_VALUE_BUFFER_SIZE];

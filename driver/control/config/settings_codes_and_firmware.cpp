@@ -2,10 +2,10 @@
 // is passed to the firmware: [ReturnErrorCode] to [ParamForBiosReference].
 #include "control/config/platform_ini.h"
 #include "control/config/settings_sections.h"
-#include "control/log.h"
-#include "control/memory_helpers.h"
-#include "control/string_helpers.h"
-#include "control/tokenizers.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
+#include "control/helpers/string_helpers.h"
+#include "control/helpers/tokenizers.h"
 #include "uefi/print.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // hook-point failure texts, and the [ParamForBiosReference] words.
 #include "control/config/ini_settings.h"
 #include "control/config/ini_text_state.h"
-#include "control/memory_helpers.h"
-#include "control/string_helpers.h"
-#include "firmware/bios_parameters.h"
+#include "control/helpers/memory_helpers.h"
+#include "control/helpers/string_helpers.h"
+#include "firmware/platform/bios_parameters.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"
 

@@ -1,12 +1,12 @@
 #include "control/options/log_options.h"
 
-#include "control/command_line.h"
-#include "control/log.h"
-#include "control/run_mode.h"
+#include "control/files/command_line.h"
+#include "control/output/log.h"
+#include "control/run/run_mode.h"
 #include "control/config/ini_settings.h"
-#include "control/number_helpers.h"
-#include "control/string_helpers.h"
-#include "control/tokenizers.h"
+#include "control/helpers/number_helpers.h"
+#include "control/helpers/string_helpers.h"
+#include "control/helpers/tokenizers.h"
 
 static constexpr UINT8 DEBUG_LOG_LEVEL = 4;
 

@@ -1,12 +1,12 @@
 #include "control/options/region_options.h"
 
 #include "control/command_line/command_table.h"
-#include "control/console.h"
-#include "control/log.h"
-#include "control/memory_helpers.h"
+#include "control/output/console.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
 #include "control/config/ini_settings.h"
-#include "firmware/descriptor_regions.h"
-#include "firmware/flash_part.h"
+#include "firmware/layout/descriptor_regions.h"
+#include "firmware/layout/flash_part.h"
 
 static UINT8 BiosRegionCommand = 0;
 static UINT8 RegionSetting = 0;

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "control/capsule_flash.h"
-#include "control/command_line.h"
-#include "control/current_directory.h"
-#include "control/run_setup.h"
-#include "control/shell_execute.h"
-#include "control/shell_flash.h"
-#include "control/volume.h"
+#include "control/run/capsule_flash.h"
+#include "control/files/command_line.h"
+#include "control/files/current_directory.h"
+#include "control/run/run_setup.h"
+#include "control/files/shell_execute.h"
+#include "control/run/shell_flash.h"
+#include "control/files/volume.h"
 #include "flash_engine_protocol.h"
 #include "image_slots/slot_area.h"
 #include "module_state.h"

@@ -1,4 +1,0 @@
-#include "control/capsule_flash.h"
-
-// No update route exists yet: the run does not finish.
-BOOLEAN EFIAPI UefrUzuviMain() { return FALSE; }

@@ -1,0 +1,59 @@
+// The end of a run: EndProgram and the key pause after a successful run.
+#include "control/command_line/command_table.h"
+#include "control/config/ini_settings.h"
+#include "control/config/platform_ini.h"
+#include "control/output/console.h"
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
+#include "control/run/run_mode.h"
+#include "control/run/run_setup.h"
+#include "control/output/timing.h"
+#include "firmware/components/customize_data.h"
+#include "firmware/platform/flash_complete.h"
+#include "firmware/platform/hook_points.h"
+#include "firmware/platform/platform_status.h"
+#include "uefi/globals.h"
+
+// The vendor whose capsule runs forced by "-forceit"/"-forcetype" end at the
+// tool's last screen.
+static constexpr UINT16 kHoldScreenVendorId = 0x7A3D;
+static constexpr UINT32 kCompletionDelayMs = 2000;
+
+// The completion has been sent and the firmware does the rest: the machine
+// stays on this screen until it is switched off, and keys do nothing.
+[[noreturn]] static VOID HoldAtLastScreen() {
+  for (;;) gBS->Stall(1000000);
+}
+
+static BOOLEAN IsForcedCapsuleRunWithoutPause() {
+  return !IsCommandFlagSet(CMD_NO_PAUSE) &&
+         (IsCommandFlagSet(CMD_FORCE_TYPE_OVERRIDE) || IsCommandFlagSet(CMD_FORCE_IT));
+}
+
+VOID EFIAPI EndProgram() {
+  TraceEnter("EndProgram");
+  FreeCustomizeData();
+  SMI_ApHookPoint(HOOK_AP_TERMINATE);
+  if (IsUefiMode() && IsPlatformVendor(kHoldScreenVendorId)) {
+    if (IsForcedCapsuleRunWithoutPause()) {
+      SetStatus_16h(COMPLETE_ACTION_RETURN_TO_OS, COMPLETE_STATUS_AP_TERMINATED);
+      SMI_FlashComplete();
+      TraceExit("EndProgram", u"Hold at last screen");
+      HoldAtLastScreen();
+    }
+  } else if (GetCompleteAction() != COMPLETE_ACTION_RETURN_TO_OS) {
+    // Leaves the user time to read the last screen before the firmware acts.
+    DelayMilliseconds(kCompletionDelayMs);
+  }
+  SMI_FlashComplete();
+  TraceExit("EndProgram");
+}
+
+VOID PauseIfRequested() {
+  if (!IniSettings.FlashComplete.Pause) return;
+  static constexpr const CHAR16 *kDefaultPauseText = u"Press any key to continue...";
+  const CHAR16 *Text = GetMessageString(IniSettings.FlashComplete.PauseWarning, kDefaultPauseText);
+  PrintScreenMessage(u"\n                           %s ", Text != NULL ? Text : kDefaultPauseText);
+  if (Text != NULL && Text != kDefaultPauseText) FreeMemory((VOID **)&Text);
+  PauseWithHookPoint();
+}

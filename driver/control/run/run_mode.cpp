@@ -1,0 +1,6 @@
+#include "control/run/run_mode.h"
+
+UINT8 CurrentFlashRunMode = FlashRunModeShell;
+
+void SetUefiMode(UINT8 Mode) { CurrentFlashRunMode = Mode; }
+UINT8 IsUefiMode() { return CurrentFlashRunMode; }

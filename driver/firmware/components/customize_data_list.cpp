@@ -1,0 +1,35 @@
+// The customize-data list and the "-edt" run.
+#include "control/output/log.h"
+#include "control/helpers/memory_helpers.h"
+#include "firmware/components/customize_data.h"
+
+static constexpr UINT32 CUSTOMIZE_DATA_ENTRIES = 9;
+
+struct CustomizeDataEntry {
+  UINT8 Type;
+  UINT8 Flag;
+  VOID *Data;
+};
+
+static CustomizeDataEntry CustomizeDataList[CUSTOMIZE_DATA_ENTRIES] = {};
+static UINT8 CustomizeDataCount = 0;
+
+VOID ResetCustomizeDataList() {
+  CustomizeDataCount = 0;
+  for (CustomizeDataEntry &Entry : CustomizeDataList) Entry = {};
+}
+
+VOID FreeCustomizeData() {
+  for (UINT32 i = 0; i < CustomizeDataCount && i < CUSTOMIZE_DATA_ENTRIES; ++i) {
+    LogMessage(LogLevelDetail, u" Free cusotmize data [%d]\r\n", i);
+    FreeMemory(&CustomizeDataList[i].Data);
+  }
+}
+
+// The extra-data functions (41h, 42h) are not sent yet: the run writes
+// nothing and fails.
+BOOLEAN FuncCommand_edt() {
+  TraceEnter("FuncCommand_edt");
+  TraceExit("FuncCommand_edt", u"Not available");
+  return FALSE;
+}

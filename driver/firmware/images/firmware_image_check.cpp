@@ -1,0 +1,14 @@
+#include "firmware/images/firmware_image_check.h"
+
+#include "control/output/log.h"
+
+// 4Dh is not sent yet: as with a firmware that does not know it, the image
+// is allowed.
+BOOLEAN SMI_SpecificCheckByBios(const UINT8 *Image, UINT32 Size, UINT32 Mask) {
+  (VOID)Image;
+  (VOID)Size;
+  (VOID)Mask;
+  TraceEnter("SMI_SpecificCheckByBios");
+  TraceExit("SMI_SpecificCheckByBios", u"ZENTI not support");
+  return TRUE;
+}
