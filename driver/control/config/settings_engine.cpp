@@ -109,9 +109,7 @@ void DumpKey(const IniKeyDesc &Key, VOID *Record) {
 UINT32 ReadIniField(const VOID *Record, UINT32 Offset, UINT32 Size) {
   const UINT8 *Field = (const UINT8 *)Record + Offset;
   if (Size == 1) return *Field;
-  UINT32 Value = 0;
-  CopyBuffer(&Value, Field, sizeof(Value));
-  return Value;
+  return ReadUnaligned32(Field);
 }
 
 void StoreIniField(VOID *Record, UINT32 Offset, UINT32 Size, UINT32 Value) {

@@ -69,6 +69,12 @@ void CopyBuffer(VOID *Destination, const VOID *Source, UINT32 Size) {
   if (Destination != nullptr && Source != nullptr) CopyMem(Destination, Source, Size);
 }
 
+UINT32 ReadUnaligned32(const VOID *At) {
+  UINT32 Value = 0;
+  CopyBuffer(&Value, At, sizeof(Value));
+  return Value;
+}
+
 BOOLEAN AreBuffersEqual(const VOID *A, const VOID *B, UINT32 Size) {
   if (Size == 0) return TRUE;
   if (A == nullptr || B == nullptr) return FALSE;

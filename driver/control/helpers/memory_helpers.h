@@ -36,6 +36,8 @@ void ZeroBuffer(VOID *Buffer, UINT32 Size);
 void SetBuffer(VOID *Buffer, UINT32 Size, UINT8 Value);
 void CopyBuffer(VOID *Destination, const VOID *Source, UINT32 Size);  // overlap allowed
 BOOLEAN AreBuffersEqual(const VOID *A, const VOID *B, UINT32 Size);   // TRUE for size 0
+// The UINT32 at At, which need not be aligned (0 for NULL).
+UINT32 ReadUnaligned32(const VOID *At);
 
 // First occurrence of Pattern in Data; *Offset (when given) is FFFFFFFFh
 // when not found. An empty pattern matches at 0.

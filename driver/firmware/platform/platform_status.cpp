@@ -38,12 +38,6 @@ VOID BuildTag(CHAR8 *Out, const CHAR8 *Stored, UINT32 Length) {
   SetSignaturePrefix(Out);
 }
 
-UINT32 ReadU32(const UINT8 *At) {
-  UINT32 Value = 0;
-  CopyBuffer(&Value, At, sizeof(Value));
-  return Value;
-}
-
 // The filter block at Offset of the answer, cut to the answer and to the 16
 // mask bytes of the table; a block size below its 12-byte head has no groups.
 VOID DecodeCommandFilter(const UINT8 *Answer, UINT32 Length, UINT32 Offset, PlatformStatus *Status) {
@@ -53,7 +47,7 @@ VOID DecodeCommandFilter(const UINT8 *Answer, UINT32 Length, UINT32 Offset, Plat
   ZeroBuffer(Status->CommandFilterBlock, sizeof(Status->CommandFilterBlock));
   CopyBuffer(Status->CommandFilterBlock, Answer + Offset, Kept);
   if (Available < kFilterHeadLength) return;
-  const UINT32 BlockSize = ReadU32(Answer + Offset + kTagLength);
+  const UINT32 BlockSize = ReadUnaligned32(Answer + Offset + kTagLength);
   const UINT32 Logged = BlockSize < Available ? BlockSize : Available;
   LogMessage(LogLevelDetail, u"===== Command Filter Table =====\r\n");
   DumpHexData(Answer + Offset, Logged);

@@ -19,12 +19,6 @@ UINT8 RegionCount = 0;
 UINT8 MapRead = 0;
 UINT8 MapResult = FALSE;
 
-UINT32 ReadU32(const UINT8 *At) {
-  UINT32 Value = 0;
-  CopyBuffer(&Value, At, sizeof(Value));
-  return Value;
-}
-
 // Header and rows for both the log and the console.
 template <typename Printer>
 VOID PrintMap(Printer Print) {
@@ -76,8 +70,8 @@ VOID GetWholeRomMapFromBuffer(const UINT8 *Answer, UINT32 Length, WholeRomRegion
     const UINT8 *Item = Answer + Offset;
     const UINT8 Type = Item[0];
     if (Type == kEndType) break;
-    const UINT32 Start = ReadU32(Item + 1);
-    const UINT32 Size = ReadU32(Item + 5);
+    const UINT32 Start = ReadUnaligned32(Item + 1);
+    const UINT32 Size = ReadUnaligned32(Item + 5);
     if (Start < RomBase) {
       LogMessage(LogLevelDetail, u"Invalid item found (start address < ROM base address), skip it\r\n");
     } else if (Size > static_cast<UINT32>(kFourGigabytes - Start)) {  // in 32 bits: start 0 has no room
@@ -91,7 +85,7 @@ VOID GetWholeRomMapFromBuffer(const UINT8 *Answer, UINT32 Length, WholeRomRegion
       Region.Size = Size;
       Region.Start = Start;
       Region.End = static_cast<UINT32>(static_cast<UINT64>(Start) + Size - 1);
-      Region.Attributes = ReadU32(Item + 9);
+      Region.Attributes = ReadUnaligned32(Item + 9);
     }
   }
   *Count = Taken;
