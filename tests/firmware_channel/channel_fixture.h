@@ -17,9 +17,8 @@
 #include "firmware/transport/smi_discovery.h"
 #include "sim/firmware/simulated_firmware.h"
 #include "sim/uefi/platform.h"
+#include "support/le_bytes.h"
 #include "uefi/globals.h"
-
-using Bytes = std::vector<uint8_t>;
 
 class ChannelTest : public ::testing::Test {
  protected:
@@ -68,13 +67,3 @@ class ChannelTest : public ::testing::Test {
  private:
   std::optional<sim::SimulatedFirmware> firmware_;
 };
-
-inline uint32_t Le32At(const Bytes &b, size_t at) {
-  return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 | uint32_t{b.at(at + 2)} << 16 | uint32_t{b.at(at + 3)} << 24;
-}
-inline void PutLe32(Bytes &b, size_t at, uint32_t v) {
-  for (size_t i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void PutText(Bytes &b, size_t at, std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) b.at(at + i) = static_cast<uint8_t>(text[i]);
-}

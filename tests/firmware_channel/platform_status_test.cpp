@@ -14,24 +14,24 @@ Bytes Answer(uint8_t ac = 1, uint8_t dcLife = 80, uint8_t dcBound = 20, uint16_t
   a[0] = ac;
   a[1] = dcLife;
   a[2] = dcBound;
-  PutLe32(a, 3, 0x11223344);
-  PutLe32(a, 7, 0x55667788);
+  SetLe32(a, 3, 0x11223344);
+  SetLe32(a, 7, 0x55667788);
   a[11] = static_cast<uint8_t>(vendor);
   a[12] = static_cast<uint8_t>(vendor >> 8);
   return a;
 }
 
 void PutBiosCheck(Bytes &a, uint32_t size, uint8_t checkBvdt) {
-  PutText(a, 13, "$BIOSCHK");
-  PutLe32(a, 21, size);
+  SetText(a, 13, "$BIOSCHK");
+  SetLe32(a, 21, size);
   a[25] = checkBvdt;
 }
 
 // "$CMDFILT", the size field and mask bytes 1, 2, 3 ..., cut at the answer's end.
 void PutFilter(Bytes &a, size_t at, uint32_t sizeField, size_t maskBytes) {
   Bytes block(12 + maskBytes, 0);
-  PutText(block, 0, "$CMDFILT");
-  PutLe32(block, 8, sizeField);
+  SetText(block, 0, "$CMDFILT");
+  SetLe32(block, 8, sizeField);
   for (size_t i = 0; i < maskBytes; ++i) block[12 + i] = static_cast<uint8_t>(i + 1);
   for (size_t i = 0; i < block.size() && at + i < a.size(); ++i) a[at + i] = block[i];
 }

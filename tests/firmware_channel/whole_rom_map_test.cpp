@@ -32,9 +32,9 @@ Bytes Items(const std::vector<Item> &items, size_t length = WHOLE_ROM_MAP_ANSWER
   size_t at = 0;
   for (const Item &item : items) {
     b.at(at) = item.type;
-    PutLe32(b, at + 1, item.start);
-    PutLe32(b, at + 5, item.size);
-    PutLe32(b, at + 9, item.attributes);
+    SetLe32(b, at + 1, item.start);
+    SetLe32(b, at + 5, item.size);
+    SetLe32(b, at + 9, item.attributes);
     at += 13;
   }
   if (end && at < length) b[at] = 0xFF;

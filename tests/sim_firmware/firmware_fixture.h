@@ -1,7 +1,7 @@
 // A platform and a board per test; the firmware is set up by Start() after
 // the test changed the board. Calls go through the seam the driver uses,
-// InvokeZentiSmi. Records are built and read here with plain byte code, not
-// with the simulator's own helpers.
+// InvokeZentiSmi. Records are built and read with plain byte code
+// (support/le_bytes.h), not with the simulator's own helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,27 +15,8 @@
 #include "sim/firmware/simulated_firmware.h"
 #include "sim/firmware/smi_seam.h"
 #include "sim/uefi/platform.h"
+#include "support/le_bytes.h"
 #include "uefi/base.h"
-
-using Bytes = std::vector<uint8_t>;
-
-inline uint32_t Le32At(const Bytes &b, size_t at) {
-  return uint32_t{b.at(at)} | uint32_t{b.at(at + 1)} << 8 | uint32_t{b.at(at + 2)} << 16 | uint32_t{b.at(at + 3)} << 24;
-}
-inline uint16_t Le16At(const Bytes &b, size_t at) { return static_cast<uint16_t>(b.at(at) | b.at(at + 1) << 8); }
-inline void SetLe32(Bytes &b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void SetLe16(Bytes &b, size_t at, uint16_t v) {
-  b.at(at) = static_cast<uint8_t>(v);
-  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
-}
-inline void SetText(Bytes &b, size_t at, std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) b.at(at + i) = static_cast<uint8_t>(text[i]);
-}
-inline std::string TextAt(const Bytes &b, size_t at, size_t length) {
-  return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + length));
-}
 
 class FirmwareTest : public ::testing::Test {
  protected:
