@@ -109,6 +109,16 @@ uint64_t Arena::FindFreeRun(uint64_t pages, uint64_t maxAddress) const {
   return 0;
 }
 
+// Pages handed back, by the client or the platform: free again, their memory
+// returned to the OS and poisoned until they are handed out again.
+void Arena::FreeRun(uint64_t address, uint64_t pages) {
+  MarkPages(address, pages, PageState::Free);
+  ReleaseToOs(address, pages * kPage);
+  Poison(address, pages * kPage);
+  poisonedPagesLow_ = std::min<uint64_t>(poisonedPagesLow_, address);
+  poisonedPagesHigh_ = std::max<uint64_t>(poisonedPagesHigh_, address + pages * kPage);
+}
+
 void Arena::MarkPages(uint64_t address, uint64_t pages, PageState state) {
   for (uint64_t i = 0; i < pages; ++i) {
     PageState &slot = pages_[address / kPage + i];
@@ -156,11 +166,7 @@ EFI_STATUS Arena::FreePages(EFI_PHYSICAL_ADDRESS memory, UINTN pages) {
                   ") names pages that AllocatePages did not hand out or that are already free");
     return EFI_NOT_FOUND;
   }
-  MarkPages(memory, pages, PageState::Free);
-  ReleaseToOs(memory, pages * kPage);
-  Poison(memory, pages * kPage);
-  poisonedPagesLow_ = std::min<uint64_t>(poisonedPagesLow_, memory);
-  poisonedPagesHigh_ = std::max<uint64_t>(poisonedPagesHigh_, memory + pages * kPage);
+  FreeRun(memory, pages);
   return EFI_SUCCESS;
 }
 
@@ -188,11 +194,7 @@ void Arena::FreePlatformPages(uint64_t address, uint64_t bytes) {
       return;
     }
   }
-  MarkPages(address, pages, PageState::Free);
-  ReleaseToOs(address, pages * kPage);
-  Poison(address, pages * kPage);
-  poisonedPagesLow_ = std::min<uint64_t>(poisonedPagesLow_, address);
-  poisonedPagesHigh_ = std::max<uint64_t>(poisonedPagesHigh_, address + pages * kPage);
+  FreeRun(address, pages);
 }
 
 // ---- pool ----

@@ -84,6 +84,7 @@ class Arena {
   uint64_t FindFreeRun(uint64_t pages, uint64_t maxAddress) const;
   bool RunIsFree(uint64_t address, uint64_t pages) const;
   void MarkPages(uint64_t address, uint64_t pages, PageState state);
+  void FreeRun(uint64_t address, uint64_t pages);
   uint64_t TakePoolRange(uint64_t total);
   void ReleasePoolRange(uint64_t start, uint64_t total);
   void CheckRedZones(uint64_t user, const PoolBlock &block);
