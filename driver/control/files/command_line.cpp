@@ -1,5 +1,7 @@
 #include "control/files/command_line.h"
 
+#include "control/helpers/string_helpers.h"
+
 namespace {
 UINT32 ArgumentCount = 0;
 CHAR16 **ArgumentList = NULL;
@@ -14,3 +16,8 @@ VOID EFIAPI SetCommandLineArgument(INT32 Count, CHAR16 **List) {
 UINT32 GetArgumentCount() { return ArgumentCount; }
 
 CHAR16 **GetArgumentList() { return ArgumentList; }
+
+BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word) {
+  if (Argument == NULL || (Argument[0] != u'-' && Argument[0] != u'/')) return FALSE;
+  return CompareUnicodeStringN(2, Argument + 1, Word, -1);
+}

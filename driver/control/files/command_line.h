@@ -7,3 +7,7 @@
 VOID EFIAPI SetCommandLineArgument(INT32 Count, CHAR16 **List);
 UINT32 GetArgumentCount();
 CHAR16 **GetArgumentList();
+
+// TRUE when Argument is Word after '-' or '/', whole and without regard to
+// case: how the pre-passes find their options before the parse.
+BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word);

@@ -12,11 +12,6 @@
 #include "firmware/platform/bios_parameters.h"
 #include "uefi/strings.h"
 
-static BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word) {
-  if (Argument == NULL || (Argument[0] != u'-' && Argument[0] != u'/')) return FALSE;
-  return CompareUnicodeStringN(2, Argument + 1, Word, -1);
-}
-
 static BOOLEAN AddCustomerWord(const CHAR16 *Value) {
   UINT32 Length = (UINT32)StrLen(Value);
   CHAR8 *Word = (CHAR8 *)AllocateZeroMemory(Length + 1);

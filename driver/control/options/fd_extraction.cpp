@@ -15,11 +15,6 @@
 
 static CHAR16 ExtractFdDirectory[EXTRACT_FD_DIRECTORY_CHARS] = {};
 
-static BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word) {
-  if (Argument == NULL || (Argument[0] != u'-' && Argument[0] != u'/')) return FALSE;
-  return CompareUnicodeStringN(2, Argument + 1, Word, -1);
-}
-
 BOOLEAN SetExtractFdDirectory(const CHAR16 *Path) {
   if (Path == NULL) return FALSE;
   UINT64 Length = StrnLenS(Path, EXTRACT_FD_DIRECTORY_CHARS + 1);

@@ -14,11 +14,6 @@ static constexpr UINT8 DEBUG_LOG_LEVEL = 4;
 static UINT8 DebugToFile = 0;
 static UINT8 DebugOnScreen = 0;
 
-static BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word) {
-  if (Argument == NULL || (Argument[0] != u'-' && Argument[0] != u'/')) return FALSE;
-  return CompareUnicodeStringN(2, Argument + 1, Word, -1);
-}
-
 VOID ProcessDebugArgument() {
   DebugToFile = 0;
   DebugOnScreen = 0;
