@@ -7,6 +7,7 @@
 #include "control/files/shell_execute.h"
 #include "control/run/shell_flash.h"
 #include "control/files/volume.h"
+#include "control/helpers/string_helpers.h"
 #include "firmware/platform/hook_points.h"
 #include "flash_engine_protocol.h"
 #include "module_state.h"
@@ -25,8 +26,6 @@ const FlashFunctionEntry FlashFunctionTable[] = {
     {u"IsPaused", reinterpret_cast<VOID *>(&IsPaused)},
     {u"", NULL},
 };
-
-constexpr CHAR16 FoldAsciiCase(CHAR16 c) { return (c >= u'A' && c <= u'Z') ? static_cast<CHAR16>(c + 32) : c; }
 
 // Same length and the same characters, A-Z taken as a-z on both sides. The
 // requested name is read only up to its first difference from the row.

@@ -135,11 +135,9 @@ constexpr OptionRow OptionTable[] = {
 // (the longest token fits the token buffer of the joined text).
 constexpr UINT32 GUID_TEXT_CHARS = 64;
 
-CHAR16 FoldCase(CHAR16 c) { return (c >= u'A' && c <= u'Z') ? (CHAR16)(c + 32) : c; }
-
 const OptionRow *FindOption(const CHAR16 *Word) {
   for (const OptionRow &Row : OptionTable) {
-    if (FoldCase(Row.Word[0]) != FoldCase(Word[0])) continue;
+    if (FoldAsciiCase(Row.Word[0]) != FoldAsciiCase(Word[0])) continue;
     INT32 Length = (INT32)StrLen(Row.Word);
     if (CompareUnicodeStringN(2, Word, Row.Word, Row.Exact ? Length + 1 : Length)) return &Row;
   }

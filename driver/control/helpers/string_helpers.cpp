@@ -14,11 +14,6 @@ UINT32 Length(const C *Text) {
 }
 
 template <typename C>
-C FoldCase(C Char) {
-  return (Char >= 'A' && Char <= 'Z') ? static_cast<C>(Char - 'A' + 'a') : Char;
-}
-
-template <typename C>
 BOOLEAN CompareN(UINT8 Mode, const C *A, const C *B, INT32 Count) {
   if (A == nullptr || B == nullptr) return Count == 0 ? TRUE : FALSE;
   UINT32 Limit;
@@ -32,8 +27,8 @@ BOOLEAN CompareN(UINT8 Mode, const C *A, const C *B, INT32 Count) {
   for (UINT32 i = 0; i < Limit; ++i) {
     C CharA = A[i], CharB = B[i];
     if (Mode != COMPARE_EXACT) {
-      CharA = FoldCase(CharA);
-      CharB = FoldCase(CharB);
+      CharA = FoldAsciiCase(CharA);
+      CharB = FoldAsciiCase(CharB);
     }
     if (CharA != CharB) return FALSE;
     // Both ended together: nothing lies beyond to compare (or to read).

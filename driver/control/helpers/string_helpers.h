@@ -10,6 +10,12 @@ BOOLEAN IsUnicodeStringEmpty(const CHAR16 *Text);
 UINT32 GetAsciiStringLength(const CHAR8 *Text);
 UINT32 GetUnicodeStringLength(const CHAR16 *Text);
 
+// A-Z as a-z, every other character as it is.
+template <typename C>
+constexpr C FoldAsciiCase(C Char) {
+  return (Char >= 'A' && Char <= 'Z') ? static_cast<C>(Char - 'A' + 'a') : Char;
+}
+
 // Compare modes: exact, or with A-Z folded to a-z (callers pass 2).
 inline constexpr UINT8 COMPARE_EXACT = 1;
 inline constexpr UINT8 COMPARE_IGNORE_CASE = 2;
