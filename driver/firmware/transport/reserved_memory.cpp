@@ -3,6 +3,7 @@
 #include "control/helpers/memory_helpers.h"
 #include "firmware/transport/smi_buffer_state.h"
 #include "firmware/transport/smi_buffers.h"
+#include "firmware/transport/zenti_transport.h"
 
 namespace {
 
@@ -32,24 +33,19 @@ VOID SaveBufferSizes() {
 
 UINT64 RaiseToUnit(UINT32 Value) { return (static_cast<UINT64>(Value) + kArrangeUnit - 1) / kArrangeUnit * kArrangeUnit; }
 
-BOOLEAN Fail(const CHAR8 *Name, const CHAR16 *Reason) {
-  TraceExit(Name, Reason);
-  return FALSE;
-}
-
 }  // namespace
 
 BOOLEAN SetBiosReservedMemory(const BiosReservedMemoryInfo *Info) {
   TraceEnter("SetBiosReservedMemory");
-  if (Info == NULL) return Fail("SetBiosReservedMemory", u"Input buffer is NULL");
+  if (Info == NULL) return ZentiFail("SetBiosReservedMemory", u"Input buffer is NULL");
   const UINT32 Base = Info->CommandBufferAddress;
   const UINT32 Size = Info->CommandBufferSize;
   // Buffer 2 gets the part above 10000h of a small area; it must still hold
   // the largest second-half record.
   if (Size < SMI_RESERVED_MINIMUM + SMI_LARGEST_SECOND_HALF)
-    return Fail("SetBiosReservedMemory", u"BIOS reserved size too small");
+    return ZentiFail("SetBiosReservedMemory", u"BIOS reserved size too small");
   if (Base == 0 || static_cast<UINT64>(Base) + Size > kFourGigabytes)
-    return Fail("SetBiosReservedMemory", u"BIOS reserved memory out of range");
+    return ZentiFail("SetBiosReservedMemory", u"BIOS reserved memory out of range");
 
   if (!SmiBuffers.ReservedMemoryInUse) {
     FreeSmiBuffer(&SmiBuffers.Buffer1);
@@ -112,7 +108,7 @@ BOOLEAN RelocateSmiBuffers(UINT32 Size1, UINT32 Size2, UINT32 CapsuleSize) {
 BOOLEAN ArrangeCommandBuffer(UINT32 Size1, UINT32 Size2) {
   TraceEnter("ArrangeCommandBuffer");
   UINT32 Total = 0;
-  if (!GetReservedMemoryArea(NULL, &Total)) return Fail("ArrangeCommandBuffer", u"Get command buffer info failed");
+  if (!GetReservedMemoryArea(NULL, &Total)) return ZentiFail("ArrangeCommandBuffer", u"Get command buffer info failed");
   if (Size1 == SMI_BUFFER_REST && Size2 == SMI_BUFFER_REST) {
     TraceExit("ArrangeCommandBuffer");
     return TRUE;
@@ -122,7 +118,7 @@ BOOLEAN ArrangeCommandBuffer(UINT32 Size1, UINT32 Size2) {
   if (Size1 == SMI_BUFFER_REST) Size1 = Size2 <= Total ? Total - Size2 : SMI_BUFFER_REST;
   if (Size2 == SMI_BUFFER_REST) Size2 = Size1 <= Total ? Total - Size1 : SMI_BUFFER_REST;
   SaveBufferSizes();
-  if (!RelocateSmiBuffers(Size1, Size2, 0)) return Fail("ArrangeCommandBuffer", u"Reallocate ZENTI buffer failed");
+  if (!RelocateSmiBuffers(Size1, Size2, 0)) return ZentiFail("ArrangeCommandBuffer", u"Reallocate ZENTI buffer failed");
   SmiBuffers.CommandBufferArranged = 1;
   TraceExit("ArrangeCommandBuffer");
   return TRUE;
@@ -130,7 +126,7 @@ BOOLEAN ArrangeCommandBuffer(UINT32 Size1, UINT32 Size2) {
 
 BOOLEAN ArrangeImageBuffer(UINT32 Room1, UINT32 Room2, UINT32 *ImageRoom) {
   TraceEnter("ArrangeImageBuffer");
-  if (ImageRoom == NULL) return Fail("ArrangeImageBuffer", u"Input buffer is NULL");
+  if (ImageRoom == NULL) return ZentiFail("ArrangeImageBuffer", u"Input buffer is NULL");
   if (SmiBuffers.ImageBufferNamed) {
     // The pieces go to the firmware's own image buffer: the capsule buffer
     // stands on it until RestoreSmiBuffers.
@@ -144,15 +140,15 @@ BOOLEAN ArrangeImageBuffer(UINT32 Room1, UINT32 Room2, UINT32 *ImageRoom) {
   SmiBuffers.ImageBufferArranged = 1;
   SaveBufferSizes();
   UINT32 Total = 0;
-  if (!GetReservedMemoryArea(NULL, &Total)) return Fail("ArrangeImageBuffer", u"Get command buffer info failed");
+  if (!GetReservedMemoryArea(NULL, &Total)) return ZentiFail("ArrangeImageBuffer", u"Get command buffer info failed");
   const UINT64 Size1 = RaiseToUnit(Room1);
   const UINT64 Size2 = RaiseToUnit(Room2);
-  if (Size1 + Size2 > Total) return Fail("ArrangeImageBuffer", u"Reallocate ZENTI buffer failed");
+  if (Size1 + Size2 > Total) return ZentiFail("ArrangeImageBuffer", u"Reallocate ZENTI buffer failed");
   const UINT32 CapsuleSize = RoundToMultiple(static_cast<UINT32>(Total - Size1 - Size2), kArrangeUnit, FALSE);
   // Without room for image data the arrangement is of no use to its caller.
-  if (CapsuleSize == 0) return Fail("ArrangeImageBuffer", u"No room for image data");
+  if (CapsuleSize == 0) return ZentiFail("ArrangeImageBuffer", u"No room for image data");
   if (!RelocateSmiBuffers(static_cast<UINT32>(Size1), static_cast<UINT32>(Size2), CapsuleSize))
-    return Fail("ArrangeImageBuffer", u"Reallocate ZENTI buffer failed");
+    return ZentiFail("ArrangeImageBuffer", u"Reallocate ZENTI buffer failed");
   *ImageRoom = SmiBuffers.Capsule.Size;
   TraceExit("ArrangeImageBuffer");
   return TRUE;

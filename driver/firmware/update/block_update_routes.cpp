@@ -19,13 +19,9 @@
 #include "firmware/update/size_routes.h"
 #include "firmware/update/update_buffer.h"
 #include "firmware/update/update_pass.h"
+#include "firmware/transport/zenti_transport.h"
 
 namespace {
-
-BOOLEAN RouteFailed(const CHAR8 *Name, const CHAR16 *Reason) {
-  TraceExit(Name, Reason);
-  return FALSE;
-}
 
 UINT8 *AllocateRouteBuffer() {
   UINT8 *Buffer = AllocateUpdateBuffer();
@@ -68,7 +64,7 @@ BOOLEAN WriteAndReport(const CHAR8 *Name, const UINT8 *Buffer, UINT32 WaitAfterR
   if (HookPointReportedError()) Outcome = OEM_ODM_STATUS_FAILURE;
   SMI_OemOdmCustom2(OEM_ODM_ACTION_END, Outcome);
   if (WaitAfterReport != 0) DelayMilliseconds(WaitAfterReport);
-  if (Outcome != OEM_ODM_STATUS_SUCCESS) return RouteFailed(Name, u"Update failed");
+  if (Outcome != OEM_ODM_STATUS_SUCCESS) return ZentiFail(Name, u"Update failed");
   SetStatus_16h(COMPLETE_NOT_GIVEN, COMPLETE_STATUS_FLASH_ENTIRE);
   TraceExit(Name);
   return TRUE;
@@ -99,18 +95,18 @@ BOOLEAN FuncUpdate_via15h(const UINT8 *Image, UINT32 Size) {
   static constexpr CHAR8 Name[] = "FuncUpdate_via15h";
   TraceEnter(Name);
   UINT8 *Buffer = AllocateRouteBuffer();
-  if (Buffer == NULL) return RouteFailed(Name, u"Allocate memory failed");
+  if (Buffer == NULL) return ZentiFail(Name, u"Allocate memory failed");
   LogMessage(LogLevelKey, u" Image Size 0x%X\r\n", Size);
-  if (!ReadRegionMapIfNeeded(Image, Size)) return RouteFailed(Name, u"Get Intel region map failed");
+  if (!ReadRegionMapIfNeeded(Image, Size)) return ZentiFail(Name, u"Get Intel region map failed");
   if ((IniSettings.ForceFlash.UseBvdtRomMap == 1 || IsMovementOn()) && !LoadBvdtRegionMap(Image, Size)) {
     PrintScreenMessage(u"Error: Get BVDT ROM map failed\r\n");
     PauseWithHookPoint();
-    return RouteFailed(Name, u"Get BVDT ROM map filed");
+    return ZentiFail(Name, u"Get BVDT ROM map filed");
   }
-  if (const CHAR16 *Reason = LayOutImage(Buffer, Image, Size)) return RouteFailed(Name, Reason);
-  if (!VerifyImageIfModelCheckOff(Buffer, GetRomSize())) return RouteFailed(Name, u"Skip model check failed");
-  if (!UpdateOemMe()) return RouteFailed(Name, u"Update OEM ME failed");
-  if (IsMovementOn() && !DoRegionMovement()) return RouteFailed(Name, u"Region movement failed");
+  if (const CHAR16 *Reason = LayOutImage(Buffer, Image, Size)) return ZentiFail(Name, Reason);
+  if (!VerifyImageIfModelCheckOff(Buffer, GetRomSize())) return ZentiFail(Name, u"Skip model check failed");
+  if (!UpdateOemMe()) return ZentiFail(Name, u"Update OEM ME failed");
+  if (IsMovementOn() && !DoRegionMovement()) return ZentiFail(Name, u"Region movement failed");
   return WriteAndReport(Name, Buffer, 0);
 }
 
@@ -118,13 +114,13 @@ BOOLEAN EfiUpdate_via15h(const UINT8 *Image, UINT32 Size) {
   static constexpr CHAR8 Name[] = "EfiUpdate_via15h";
   TraceEnter(Name);
   UINT8 *Buffer = AllocateRouteBuffer();
-  if (Buffer == NULL) return RouteFailed(Name, u"Allocate memory failed");
+  if (Buffer == NULL) return ZentiFail(Name, u"Allocate memory failed");
   if (!SMI_OemOdmCustom2(OEM_ODM_ACTION_BEGIN, OEM_ODM_STATUS_NONE))
-    return RouteFailed(Name, u"Call OEM ODM customize before flash failed");
+    return ZentiFail(Name, u"Call OEM ODM customize before flash failed");
   LogMessage(LogLevelKey, u" Image Size 0x%X\r\n", Size);
-  if (!ReadRegionMapIfNeeded(Image, Size)) return RouteFailed(Name, u"Get Intel region map failed");
+  if (!ReadRegionMapIfNeeded(Image, Size)) return ZentiFail(Name, u"Get Intel region map failed");
   KeepLockedMeRegion(Size);
-  if (const CHAR16 *Reason = LayOutImage(Buffer, Image, Size)) return RouteFailed(Name, Reason);
-  if (IsMovementOn() && !DoRegionMovement()) return RouteFailed(Name, u"Region movement failed");
+  if (const CHAR16 *Reason = LayOutImage(Buffer, Image, Size)) return ZentiFail(Name, Reason);
+  if (IsMovementOn() && !DoRegionMovement()) return ZentiFail(Name, u"Region movement failed");
   return WriteAndReport(Name, Buffer, 2000);
 }
