@@ -41,13 +41,6 @@ struct ArgumentCase {
 
 std::u16string Repeat(char16_t c, size_t n) { return std::u16string(n, c); }
 
-std::set<UINT8> GivenOptions() {
-  std::set<UINT8> given;
-  for (const CommandEntry *row = CommandTable; row->Id != CMD_END; ++row)
-    if (row->Given == 1) given.insert(row->Id);
-  return given;
-}
-
 std::set<int> SkippedTypes() {
   std::set<int> types;
   for (int t = 0; t < 256; ++t)

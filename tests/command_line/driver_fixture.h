@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "control/command_line/command_table.h"
 #include "control/files/command_line.h"
 #include "sim/uefi/failure.h"
 #include "sim/uefi/platform.h"
@@ -39,6 +41,14 @@ class DriverFixture : public ::testing::Test {
   std::vector<std::u16string> text_;
   std::vector<CHAR16 *> list_;
 };
+
+// The options whose Given is 1 in the command table.
+inline std::set<UINT8> GivenOptions() {
+  std::set<UINT8> given;
+  for (const CommandEntry *row = CommandTable; row->Id != CMD_END; ++row)
+    if (row->Given == 1) given.insert(row->Id);
+  return given;
+}
 
 // A driver text as UTF-8 for comparisons (ASCII only).
 inline std::string Narrow(const CHAR16 *text) {

@@ -14,13 +14,6 @@ namespace {
 
 using OverrideCommand = DriverFixture;
 
-std::set<UINT8> GivenOptions() {
-  std::set<UINT8> given;
-  for (const CommandEntry *row = CommandTable; row->Id != CMD_END; ++row)
-    if (row->Given == 1) given.insert(row->Id);
-  return given;
-}
-
 UINT32 Bytes(const std::u16string &text) { return static_cast<UINT32>(text.size() * sizeof(char16_t)); }
 
 TEST_F(OverrideCommand, AppliesOnlyTheOverridingOptions) {
