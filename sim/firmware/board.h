@@ -223,6 +223,27 @@ struct ImageCheck {
   std::vector<ImagePiece> received;  // distinct pieces, in order
 };
 
+// 19h: the tool's parameter words. ECX = 1, EDI = a 100-byte list: each
+// word ended by NUL, FFh after the last (an empty list is NUL, FFh). The
+// firmware answers a list of its own, in the same form, over it.
+struct ParameterWords {
+  // The words answered (cut where the 100 bytes are full); none: the list is
+  // left as it came.
+  std::optional<std::vector<std::string>> answer;
+  std::vector<std::vector<std::string>> received;  // the words of each list taken, in order
+};
+
+// 1Dh: the settings the tool passes on. ESI = 12 bytes {u32 section table,
+// u32 key-name table, u32 value table}; each table holds up to 4096 bytes of
+// entries "[text]", closed by "[55AA]", entry n of the three together.
+struct SettingsTables {
+  std::vector<std::string> sections;
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  bool closed = false;  // every table ended with "[55AA]" (not at a NUL)
+  bool operator==(const SettingsTables &) const = default;
+};
+
 struct Board {
   Board();  // the default board: layout and variables below
 
@@ -249,6 +270,9 @@ struct Board {
   std::vector<OemOdmReport> oemOdmReports;
   FactoryCopy factoryCopy;
   ImageCheck imageCheck;
+
+  ParameterWords parameterWords;
+  std::vector<SettingsTables> settingsReceived;  // each 1Dh call's tables, in order
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.

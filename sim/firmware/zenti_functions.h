@@ -29,9 +29,11 @@ uint8_t ReadRomFunction(ZentiCallContext &context);               // 14h
 uint8_t WriteRomFunction(ZentiCallContext &context);              // 15h
 uint8_t FlashCompleteFunction(ZentiCallContext &context);         // 16h
 uint8_t DescriptorMapFunction(ZentiCallContext &context);         // 17h
+uint8_t ParameterWordsFunction(ZentiCallContext &context);        // 19h
 uint8_t OemOdmCallFunction(ZentiCallContext &context);            // 1Ah
 uint8_t ImageCheckFunction(ZentiCallContext &context);            // 1Bh
 uint8_t AntiTheftStatusFunction(ZentiCallContext &context);       // 1Ch
+uint8_t SettingsTablesFunction(ZentiCallContext &context);        // 1Dh
 uint8_t WholeRomMapFunction(ZentiCallContext &context);           // 1Eh
 uint8_t HookPointFunction(ZentiCallContext &context);             // 1Fh
 uint8_t FactoryCopyFunction(ZentiCallContext &context);           // 49h

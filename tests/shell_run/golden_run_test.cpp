@@ -33,12 +33,17 @@ TEST_F(GoldenRun, CallsTheFirmwareInOrderUpToTheUpdateBody) {
       Call(0x1C),                                        // anti-theft
       Call(0x00), Call(0x01), Call(0x00), Call(0x01),    // both override variables deleted
       Call(0x12),                                        // ROM map
+      Call(0x1D),                                        // the settings passed on
+      Call(0x19),                                        // the parameter words
       Call(0x17),                                        // a 4 KiB image: is it the BIOS region?
       Call(0x1A),                                        // the update begins; no ROM image: refused
       Hook(0x00),                                        // AP Terminate (EndProgram)
       Call(0x16),                                        // flash complete
   };
   EXPECT_EQ(Taken(), expected);
+  // No setting of this platform.ini is for the firmware, and no word was given.
+  EXPECT_EQ(live().settingsReceived, (std::vector<sim::SettingsTables>{{{}, {}, {}, true}}));
+  EXPECT_EQ(live().parameterWords.received, (std::vector<std::vector<std::string>>{{""}}));
   EXPECT_FALSE(live().variables.Contains(kOverrideGuid, u"FlashINISettings"));
   EXPECT_FALSE(live().variables.Contains(kOverrideGuid, u"FlashCommand"));
   // A failed run returns to the OS whatever the settings ask for, at once.

@@ -52,6 +52,8 @@ TEST_P(QueryCommand, EndsTheRunWithTrueBeforeTheSettings) {
   ASSERT_EQ(live().completions.size(), 1u);
   EXPECT_EQ(live().completions[0], (sim::CompletionRequest{0, 0, 0}));
   EXPECT_EQ(TakenFrom(Taken().size() - 2), (std::vector<TakenCall>{Hook(0x00), Call(0x16)}));
+  EXPECT_EQ(CountTaken(0x1D), 0u) << "no settings are passed on";
+  EXPECT_EQ(CountTaken(0x19), 0u) << "no parameter words are passed on";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, QueryCommand, ::testing::ValuesIn(kQueries),
@@ -76,9 +78,10 @@ TEST_F(ShellRunTest, SaveRomQueryWritesTheFlashToTheNamedFile) {
 }
 
 // No argument on a front end that is no package and without [MULTI_FD]: the
-// settings are read and handed on, then the usage; no power check, no update.
+// settings are read and handed on (1Dh), then the usage; no parameter words
+// (19h), no power check, no update.
 TEST_F(ShellRunTest, NoArgumentsShowsTheHelpAfterTheSettings) {
-  WriteFile("platform.ini", "[AC_Adapter]\nFlag=1\n");
+  WriteFile("platform.ini", "[AC_Adapter]\nFlag=1\n[PassToBios]\nClearTXE=1\n");
   Start();
   fe.Keys().PushText(u"    ");
   EXPECT_TRUE(Run());
@@ -89,6 +92,13 @@ TEST_F(ShellRunTest, NoArgumentsShowsTheHelpAfterTheSettings) {
   EXPECT_EQ(console.find("Update Progress: Completed"), std::string::npos);
   ASSERT_EQ(live().completions.size(), 1u);
   EXPECT_EQ(live().completions[0], (sim::CompletionRequest{0, 0, 0}));
+  const std::vector<TakenCall> taken = Taken();
+  const auto settings = std::find(taken.begin(), taken.end(), Call(0x1D));
+  ASSERT_NE(settings, taken.end());
+  EXPECT_EQ(settings[-1], Call(0x12));
+  EXPECT_EQ(live().settingsReceived,
+            (std::vector<sim::SettingsTables>{{{"PassToBios"}, {"ClearTXE"}, {"1"}, true}}));
+  EXPECT_EQ(CountTaken(0x19), 0u);
 }
 
 TEST_F(ShellRunTest, NoArgumentsAndNoPlatformIniStillShowsTheHelp) {
@@ -97,6 +107,9 @@ TEST_F(ShellRunTest, NoArgumentsAndNoPlatformIniStillShowsTheHelp) {
   EXPECT_TRUE(Run());
   EXPECT_NE(Console().find("Usage: KESTRO-S.exe filename [Option]"), std::string::npos);
   EXPECT_EQ(GetIniSource(), 0);
+  ASSERT_EQ(live().settingsReceived.size(), 1u);
+  EXPECT_EQ(live().settingsReceived[0], (sim::SettingsTables{{}, {}, {}, true}));
+  EXPECT_EQ(CountTaken(0x19), 0u);
 }
 
 }  // namespace

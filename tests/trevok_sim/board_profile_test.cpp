@@ -113,6 +113,12 @@ TEST(BoardProfile, FlashContentsFaultsAndCost) {
   EXPECT_FALSE(board.factoryCopy.typeRecognised);
 }
 
+TEST(BoardProfile, ParameterWordsAnswer) {
+  const sim::Board board = ParseBoardProfile(R"({"parameterWords": {"answer": ["ACK", ""]}})").board;
+  EXPECT_EQ(board.parameterWords.answer, (std::vector<std::string>{"ACK", ""}));
+  EXPECT_FALSE(sim::Board{}.parameterWords.answer.has_value()) << "by default the list is left as it came";
+}
+
 TEST(BoardProfile, VariablesReplaceTheStore) {
   const sim::Board board = ParseBoardProfile(R"({"variables": [
       { "name": "Lang", "text": "eng" },
@@ -170,6 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"ContentsTooLarge", R"({"flash": {"size": 0, "wholeRomMap": [], "contents": "/proc/self/cmdline"}})",
                    "flash.contents: the file is larger than flash.size"},
         BadProfile{"StateIsNotConfiguration", R"({"flash": {"counters": {}}})", "flash.counters: unknown key"},
+        BadProfile{"ReceivedWordsAreState", R"({"parameterWords": {"received": []}})",
+                   "parameterWords.received: unknown key"},
         BadProfile{"BadGuid", R"({"variables": [{"guid": "382AF2BB", "name": "X"}]})",
                    "variable GUID \"382AF2BB\" is not 8-4-4-4-12 hex digits"}),
     [](const testing::TestParamInfo<BadProfile> &info) { return std::string(info.param.name); });

@@ -41,10 +41,11 @@ inline Bytes Join(const Bytes &a, const Bytes &b) {
 }
 
 // The firmware calls every run makes before the update body (no override
-// variable is left to delete).
+// variable is left to delete), up to the settings (1Dh) and parameter words
+// (19h) passed on.
 inline std::vector<TakenCall> RunOpening() {
-  return {Call(0x83), Call(0x10), Hook(0x01), Call(0x11), Call(0x1E), Call(0x13),
-          Call(0x00), Call(0x1C), Call(0x00), Call(0x00), Call(0x12)};
+  return {Call(0x83), Call(0x10), Hook(0x01), Call(0x11), Call(0x1E), Call(0x13), Call(0x00),
+          Call(0x1C), Call(0x00), Call(0x00), Call(0x12), Call(0x1D), Call(0x19)};
 }
 
 inline std::vector<TakenCall> Then(std::vector<TakenCall> calls, const std::vector<TakenCall> &more) {

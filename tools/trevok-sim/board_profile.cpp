@@ -501,6 +501,18 @@ struct RecordFields<sim::ImageCheck> {
   }
 };
 
+// What 19h answers; the words received are run state.
+template <>
+struct RecordFields<sim::ParameterWords> {
+  static const FieldTable<sim::ParameterWords> &Table() {
+    using R = sim::ParameterWords;
+    static const FieldTable<R> table = {
+        Field("answer", &R::answer),
+    };
+    return table;
+  }
+};
+
 template <>
 struct RecordFields<BoardProfile> {
   static const FieldTable<BoardProfile> &Table() {
@@ -531,6 +543,7 @@ struct RecordFields<BoardProfile> {
         Field("hookPoints", &P::board, &B::hookPoints),
         Field("factoryCopy", &P::board, &B::factoryCopy),
         Field("imageCheck", &P::board, &B::imageCheck),
+        Field("parameterWords", &P::board, &B::parameterWords),
     };
     return table;
   }

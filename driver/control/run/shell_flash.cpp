@@ -8,6 +8,7 @@
 #include "control/command_line/command_table.h"
 #include "control/command_line/option_values.h"
 #include "control/config/ini_settings.h"
+#include "control/config/platform_ini.h"
 #include "control/output/console.h"
 #include "control/run/ec_after_bios.h"
 #include "control/output/log.h"
@@ -27,6 +28,7 @@
 #include "firmware/components/customize_data.h"
 #include "firmware/components/device_firmware.h"
 #include "firmware/platform/flash_complete.h"
+#include "firmware/platform/ini_config_to_bios.h"
 #include "firmware/images/packages.h"
 #include "firmware/platform/platform_info.h"
 #include "firmware/platform/platform_status.h"
@@ -58,12 +60,14 @@ static BOOLEAN FailShellRun(const CHAR16 *Reason) {
 
 // A run starts with no option given: the flags of an earlier run of the
 // same driver load would otherwise repeat its queries or force its choices,
-// and the region types its force-flash options named would stay written.
+// the region types its force-flash options named would stay written, and
+// its parameter words would go to the firmware again.
 static VOID ClearOptionsOfEarlierRun() {
   for (const CommandEntry &Row : CommandTable)
     if (Row.Id != CMD_END) SetCommandFlag(Row.Id, 0);
   SetImageFileGiven(0);
   ZeroMem(SkipRegionTypes, sizeof(SkipRegionTypes));
+  ResetBiosParameterList();
 }
 
 // Everything before the firmware channel: log switches, the front end's
@@ -77,6 +81,10 @@ static VOID PrepareShellRun() {
   SetPackageStatus();
   InitLogSetting();
   InitialIniConfig();
+  // Until a platform.ini is loaded the firmware is told of no setting, not
+  // of those an earlier run of this load passed on.
+  ClearIniRecordBuffers();
+  CloseIniRecordBuffers();
   ResetCustomizeDataList();
 }
 
