@@ -5,37 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sim/uefi/platform.h"
+#include "support/host_files.h"
 
 class SimTest : public ::testing::Test {
  protected:
   SimTest() {
     sim::SetFailureHandler([this](const std::string &message) { failures.push_back(message); });
   }
-  ~SimTest() override {
-    sim::SetFailureHandler({});
-    for (const auto &dir : scratch_) std::filesystem::remove_all(dir);
-  }
+  ~SimTest() override { sim::SetFailureHandler({}); }
 
-  // A fresh empty host directory.
+  // A fresh empty host directory, removed with the fixture.
   std::filesystem::path ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "sim_uefi_XXXXXX").string();
-    std::filesystem::path dir = mkdtemp(pattern.data());
-    scratch_.push_back(dir);
-    return dir;
-  }
-
-  static void WriteHostFile(const std::filesystem::path &path, const std::string &content) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  static std::string ReadHostFile(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    scratch_.push_back(std::make_unique<trevok_test::TempDirectory>("scratch" + std::to_string(scratch_.size())));
+    return scratch_.back()->Path();
   }
 
   EFI_BOOT_SERVICES *bs() { return platform.BootServices(); }
@@ -44,5 +31,8 @@ class SimTest : public ::testing::Test {
   std::vector<std::string> failures;
 
  private:
-  std::vector<std::filesystem::path> scratch_;
+  std::vector<std::unique_ptr<trevok_test::TempDirectory>> scratch_;
 };
+
+using trevok_test::ReadHostFile;
+using trevok_test::WriteHostFile;

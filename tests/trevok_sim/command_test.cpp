@@ -3,12 +3,11 @@
 // that end with the summary.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/host_files.h"
 
 namespace {
 
@@ -22,18 +21,12 @@ struct Outcome {
 
 class TrevokSimCommand : public testing::Test {
  protected:
-  TrevokSimCommand() {
-    const auto *info = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("trevok-sim-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "volume");
-  }
-  ~TrevokSimCommand() override { fs::remove_all(dir_); }
+  TrevokSimCommand() { fs::create_directories(Volume()); }
 
-  fs::path Volume() const { return dir_ / "volume"; }
+  fs::path Volume() const { return dir_.Path() / "volume"; }
 
   Outcome Run(const std::string &program, const std::string &arguments) {
-    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    const fs::path out = dir_.Path() / "out.txt", err = dir_.Path() / "err.txt";
     const std::string command =
         program + " " + arguments + " </dev/null >" + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
@@ -41,13 +34,9 @@ class TrevokSimCommand : public testing::Test {
   }
   Outcome Sim(const std::string &arguments) { return Run(TREVOK_SIM_EXE, arguments); }
 
-  static std::string Read(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  void Write(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+  static std::string Read(const fs::path &path) { return trevok_test::ReadHostFile(path).value_or(""); }
 
-  fs::path dir_;
+  trevok_test::TempDirectory dir_{"trevok-sim"};
 };
 
 const std::string kBoards = TREVOK_SIM_BOARDS;
@@ -60,19 +49,19 @@ TEST_F(TrevokSimCommand, HelpNamesTheOptionsAndTheExitCodes) {
 }
 
 TEST_F(TrevokSimCommand, RefusesBadInputWithExitCodeTwo) {
-  Write(dir_ / "bad.json", R"({"power": {"batteryPercent": 300}})");
+  trevok_test::WriteHostFile(dir_.Path() / "bad.json", R"({"power": {"batteryPercent": 300}})");
   struct Case {
     std::string arguments;
     std::string message;
   };
   const Case cases[] = {
-      {"--board " + (dir_ / "bad.json").string(), "power.batteryPercent: expected a number from 0 to 255"},
-      {"--board " + (dir_ / "none.json").string(), "none.json: cannot be read"},
+      {"--board " + (dir_.Path() / "bad.json").string(), "power.batteryPercent: expected a number from 0 to 255"},
+      {"--board " + (dir_.Path() / "none.json").string(), "none.json: cannot be read"},
       {"--frobnicate", "unknown option --frobnicate"},
       {"--board", "--board needs FILE"},
       {"--keys yes", "--keys: unknown key \"yes\""},
-      {"--dir " + (dir_ / "missing").string(), "missing: not a directory"},
-      {"--bios " + (dir_ / "missing.bin").string(), "missing.bin: cannot be read"},
+      {"--dir " + (dir_.Path() / "missing").string(), "missing: not a directory"},
+      {"--bios " + (dir_.Path() / "missing.bin").string(), "missing.bin: cannot be read"},
       {"--slot tpm=x", "--slot wants NAME=FILE"},
   };
   for (const Case &c : cases) {
