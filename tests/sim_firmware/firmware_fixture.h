@@ -1,41 +1,17 @@
-// A platform and a board per test; the firmware is set up by Start() after
-// the test changed the board. Calls go through the seam the driver uses,
-// InvokeZentiSmi. Records are built and read with plain byte code
-// (support/le_bytes.h), not with the simulator's own helpers.
+// The simulated firmware alone, on the board fixture. Calls go through the
+// seam the driver uses, InvokeZentiSmi. Records are built and read with plain
+// byte code (support/le_bytes.h), not with the simulator's own helpers.
 #pragma once
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "sim/firmware/simulated_firmware.h"
 #include "sim/firmware/smi_seam.h"
-#include "sim/uefi/platform.h"
-#include "support/le_bytes.h"
+#include "support/board_fixture.h"
 #include "uefi/base.h"
 
-class FirmwareTest : public ::testing::Test {
+class FirmwareTest : public BoardTest {
  protected:
-  FirmwareTest() {
-    sim::SetFailureHandler([this](const std::string &message) { failures.push_back(message); });
-  }
-  ~FirmwareTest() override {
-    firmware_.reset();
-    sim::SetFailureHandler({});
-  }
-
-  sim::SimulatedFirmware &Start() {
-    firmware_.emplace(platform, board);
-    return *firmware_;
-  }
-  sim::SimulatedFirmware &firmware() { return *firmware_; }
-  sim::ZentiHandler &handler() { return firmware_->handler(); }
-  sim::Board &live() { return firmware_->board(); }  // the board the firmware serves
-
   // The registers the driver loads for a call.
   sim::ZentiRegisters Registers(uint8_t function, uint32_t ecx = 0, uint32_t esi = 0, uint32_t edi = 0) const {
     sim::ZentiRegisters regs;
@@ -69,12 +45,4 @@ class FirmwareTest : public ::testing::Test {
     platform.Memory().Write(address, filled);
     return static_cast<uint32_t>(address);
   }
-  Bytes Memory(uint64_t address, size_t size) { return platform.Memory().Read(address, size); }
-
-  sim::Platform platform;
-  sim::Board board;
-  std::vector<std::string> failures;
-
- private:
-  std::optional<sim::SimulatedFirmware> firmware_;
 };
