@@ -4,7 +4,6 @@
 #include "control/output/log.h"
 #include "firmware/components/ec_data_buffer.h"
 #include "firmware/layout/flash_part.h"
-#include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_own_routines.h"
 #include "firmware/transport/zenti_status.h"
 #include "firmware/transport/zenti_transport.h"
@@ -35,13 +34,9 @@ UINT32 EcPieceCount() {
 BOOLEAN Zenti_1Bh(const ImagePieceRequest *Request, UINT8 *Status) {
   TraceEnter("Zenti_1Bh");
   if (Request == NULL || Status == NULL || Request->Data == NULL) return ZentiFail("Zenti_1Bh", kZentiInputNull);
-  auto Attempt = [&](UINT8 *TryStatus) -> BOOLEAN {
-    UINT32 Physical = 0;
-    if (!CopyToPhysicalMemory(SMI_BUFFER_1, Request->Data, Request->Size, &Physical)) return FALSE;
-    *TryStatus = ZentiSmi_1Bh(Request->Size, Physical, Request->Address);
-    return TRUE;
-  };
-  *Status = RepeatZentiCall(kFunction, Attempt);
+  *Status = RepeatZentiCallWithBuffer1(kFunction, Request->Data, Request->Size, NULL, [&](UINT32 Physical) {
+    return ZentiSmi_1Bh(Request->Size, Physical, Request->Address);
+  });
   if (*Status != ZENTI_SUCCESS) return ZentiFail("Zenti_1Bh", kZentiNotSuccess);
   TraceExit("Zenti_1Bh");
   return TRUE;

@@ -18,12 +18,7 @@ BOOLEAN FuncZenti_49h() {
   TraceEnter("FuncZenti_49h");
   RdiRecord Record = {{'$', 'R', 'D', 'I'}, sizeof(RdiRecord), kRestoreType, kRestoreSubtype, 0, 0};
   UINT32 Physical = 0;
-  auto Attempt = [&](UINT8 *Status) -> BOOLEAN {
-    if (!CopyToPhysicalMemory(SMI_BUFFER_1, &Record, sizeof(Record), &Physical)) return FALSE;
-    *Status = ZentiSmi_49h(Physical);
-    return TRUE;
-  };
-  const UINT8 Status = RepeatZentiCall(kFunction, Attempt);
+  const UINT8 Status = RepeatZentiCallWithBuffer1(kFunction, &Record, sizeof(Record), &Physical, ZentiSmi_49h);
   // The answer comes back whatever the status; without a copy in there is
   // nothing of this call to bring back.
   if (Physical != 0) CopyFromPhysicalMemory(Physical, sizeof(Record), &Record);

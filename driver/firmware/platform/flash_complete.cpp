@@ -67,13 +67,9 @@ BOOLEAN Zenti_16h(const FlashCompleteRecord *Record, UINT8 *Status) {
   if (Record == NULL) return ZentiFail("Zenti_16h", kZentiInputNull);
   LogFlashCompleteRequest(*Record);
   const UINT8 *BufferPart = reinterpret_cast<const UINT8 *>(Record) + kBufferPartOffset;
-  auto Attempt = [&](UINT8 *TryStatus) -> BOOLEAN {
-    UINT32 Address = 0;
-    if (!CopyToPhysicalMemory(SMI_BUFFER_1, BufferPart, kBufferPartSize, &Address)) return FALSE;
-    *TryStatus = ZentiSmi_16h(Record->ClearCmos, Record->Action, Address);
-    return TRUE;
-  };
-  const UINT8 Answer = RepeatZentiCall(kFunction, Attempt);
+  const UINT8 Answer = RepeatZentiCallWithBuffer1(kFunction, BufferPart, kBufferPartSize, NULL, [&](UINT32 Address) {
+    return ZentiSmi_16h(Record->ClearCmos, Record->Action, Address);
+  });
   if (Status != NULL) *Status = Answer;
   if (Answer != ZENTI_SUCCESS) return ZentiFail("Zenti_16h", kZentiNotSuccess);
   TraceExit("Zenti_16h");

@@ -8,6 +8,7 @@
 // 2Ah answer once per driver load. 48h and 4Ch are called once, without it.
 #pragma once
 
+#include "firmware/transport/smi_buffers.h"
 #include "uefi/base.h"
 
 UINT8 ZentiSmi_11h(UINT32 Buffer1Address, UINT32 Buffer2Address, UINT8 *BiosSwitch, UINT32 *ExtendSwitch);
@@ -45,4 +46,19 @@ UINT8 RepeatZentiCall(UINT8 Function, Callable &Attempt) {
   return RepeatZentiCall(
       Function, [](VOID *Context, UINT8 *Status) -> BOOLEAN { return (*static_cast<Callable *>(Context))(Status); },
       &Attempt);
+}
+
+// The same for a routine that takes one record in buffer 1: Data is copied in
+// again on every try, then Raise(PhysicalAddress) raises the SMI and returns
+// AL. *Physical (when given) keeps where the copies went, as they go.
+template <typename Routine>
+UINT8 RepeatZentiCallWithBuffer1(UINT8 Function, const VOID *Data, UINT32 Size, UINT32 *Physical, Routine Raise) {
+  auto Attempt = [&](UINT8 *Status) -> BOOLEAN {
+    UINT32 TryAddress = 0;
+    UINT32 *Address = Physical != NULL ? Physical : &TryAddress;
+    if (!CopyToPhysicalMemory(SMI_BUFFER_1, Data, Size, Address)) return FALSE;
+    *Status = Raise(*Address);
+    return TRUE;
+  };
+  return RepeatZentiCall(Function, Attempt);
 }

@@ -23,12 +23,9 @@ BOOLEAN Zenti_14h(const RomReadRequest *Request, RomReadAnswer *Answer) {
     return ZentiFail("Zenti_14h", kZentiInputNull);
 
   UINT32 Physical = 0;
-  auto Attempt = [&](UINT8 *Status) -> BOOLEAN {
-    if (!CopyToPhysicalMemory(SMI_BUFFER_1, Answer->Destination, Request->Size, &Physical)) return FALSE;
-    *Status = ZentiSmi_14h(Physical, Request->Size, Request->FlashAddress);
-    return TRUE;
-  };
-  const UINT8 Status = RepeatZentiCall(kFunction, Attempt);
+  const UINT8 Status = RepeatZentiCallWithBuffer1(
+      kFunction, Answer->Destination, Request->Size, &Physical,
+      [&](UINT32 Address) { return ZentiSmi_14h(Address, Request->Size, Request->FlashAddress); });
 
   Answer->Status = Status;
   Answer->Locked = Status == ZENTI_ME_LOCKED ? 1 : 0;
