@@ -136,12 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         // nothing outside the selected BIOS region (blocks 32-63).
         ReservationRow{"bios region unvs", true, {u"-bios", u"-unvs"}, {}, "0-33,48-49,56-57"},
         ReservationRow{"bios region ufc", false, {u"-bios", u"-ufc"}, {}, "0-33,48-49"}),
-    [](const testing::TestParamInfo<ReservationRow> &info) {
-      std::string name;
-      for (const char *c = info.param.what; *c != 0; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      return name;
-    });
+    RowName<ReservationRow>);
 
 TEST_F(Reservation, LogTellsWhatWasKeptAndWhy) {
   ReservationRow r{"log", true, {u"-ft:10", u"-unvs"}, {}, ""};

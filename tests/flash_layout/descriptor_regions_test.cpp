@@ -64,12 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseRow{"16 entries all used", Repeated(16, {0x20, 0x5000, 0x1000}), 0x20, true, 0x5000, true},
                     ParseRow{"a 17th entry is not read", Repeated(17, {0x20, 0x5000, 0x1000}), 0x20, false, 0,
                              false}),
-    [](const testing::TestParamInfo<ParseRow> &info) {
-      std::string name;
-      for (const char *c = info.param.what; *c != 0; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      return name;
-    });
+    RowName<ParseRow>);
 
 TEST_F(DescriptorRegions, SummaryHoldsTheFirstOfEachType) {
   Open();
@@ -176,11 +171,6 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionRow{"bios missing from the map", [](IniRegionSettings &s) { s.BIOS = 1; }, WithoutBios(), false,
                      "0-63", false},
         SelectionRow{"empty map", [](IniRegionSettings &s) { s.BIOS = s.ME = 1; }, {}, false, "0-63", false}),
-    [](const testing::TestParamInfo<SelectionRow> &info) {
-      std::string name;
-      for (const char *c = info.param.what; *c != 0; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      return name;
-    });
+    RowName<SelectionRow>);
 
 }  // namespace

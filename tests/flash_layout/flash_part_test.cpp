@@ -105,12 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Block total differs from ROM size"},
         DecodeRow{"size index 0", 0x40000, {{0x1000, 0x40}}, 0x00, {}, false, 0, 0, 0, "ROM size is 0"},
         DecodeRow{"size index 0Ch", 0x40000, {{0x1000, 0x40}}, 0x0C, {}, false, 0, 0, 0, "ROM size is 0"}),
-    [](const testing::TestParamInfo<DecodeRow> &info) {
-      std::string name;
-      for (const char *c = info.param.what; *c != 0; ++c)
-        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-      return name;
-    });
+    RowName<DecodeRow>);
 
 TEST_F(LayoutTest, FailedFlashPartStaysFailedForTheRun) {
   Open();

@@ -3,6 +3,7 @@
 // asks for maps and tables.
 #pragma once
 
+#include <cctype>
 #include <string>
 
 #include "firmware/layout/block_table.h"
@@ -26,3 +27,12 @@ class LayoutTest : public ChannelTest {
     return out;
   }
 };
+
+// The name of a case of a row table: the letters and digits of its `what`.
+template <typename Row>
+std::string RowName(const testing::TestParamInfo<Row> &info) {
+  std::string name;
+  for (const char *c = info.param.what; *c != 0; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  return name;
+}
