@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -114,3 +115,12 @@ class EngineTest : public ::testing::Test {
   sim::Volume *volume_ = nullptr;
   std::optional<sim::SimulatedFirmware> firmware_;
 };
+
+// The name of a case of a case table: its `name`, with '_' for every character
+// that is not a letter or digit.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case> &info) {
+  std::string name;
+  for (const char *p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}

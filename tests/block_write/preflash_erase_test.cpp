@@ -87,10 +87,6 @@ TEST_P(PreFlashEraseTest, BeforeThePass) {
   EXPECT_EQ(Console().find("Update BIOS failed!") != std::string::npos, !c.result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, PreFlashEraseTest, ::testing::ValuesIn(kCases), [](const auto &info) {
-  std::string name;
-  for (const char *p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Types, PreFlashEraseTest, ::testing::ValuesIn(kCases), CaseName<EraseCase>);
 
 }  // namespace

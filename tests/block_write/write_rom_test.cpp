@@ -105,12 +105,6 @@ TEST_P(WriteRomTest, OneBlock) {
   EXPECT_EQ(Console().find("Error: ZENTI 15h failed.") != std::string::npos, c.zentiError) << Console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, WriteRomTest, ::testing::ValuesIn(kCases),
-                         [](const auto &info) {
-                           std::string name;
-                           for (const char *p = info.param.name; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Outcomes, WriteRomTest, ::testing::ValuesIn(kCases), CaseName<WriteCase>);
 
 }  // namespace
