@@ -3,6 +3,7 @@
 #include "control/output/console.h"
 #include "control/files/files.h"
 #include "control/output/log.h"
+#include "control/output/printers.h"
 #include "control/helpers/memory_helpers.h"
 #include "firmware/images/bvdt_tags.h"
 #include "firmware/layout/flash_part.h"
@@ -76,11 +77,11 @@ BOOLEAN GetBvdtRegionMap(const BvdtRegionMap **Map, UINT32 *Count) {
 UINT8 IsBvdtRegionMapLoaded() { return RegionMap.Loaded; }
 
 VOID ShowBvdtRegionMap() {
-  WriteRegionMap([](const CHAR16 *Format, auto... Args) { PrintScreenMessage(Format, Args...); });
+  WriteRegionMap(ScreenPrinter{});
 }
 
 UINT32 LogBvdtRegionMap() {
-  WriteRegionMap([](const CHAR16 *Format, auto... Args) { LogMessage(LogLevelKey, Format, Args...); });
+  WriteRegionMap(LogPrinter{LogLevelKey});
   return RegionMap.Count;
 }
 

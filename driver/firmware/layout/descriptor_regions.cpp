@@ -4,6 +4,7 @@
 
 #include "control/output/console.h"
 #include "control/output/log.h"
+#include "control/output/printers.h"
 #include "control/helpers/memory_helpers.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/transport/smi_buffers.h"
@@ -185,11 +186,9 @@ VOID PrintMap(Printer Print, const ExternalRegionEntry *Entries, UINT32 Count) {
 }  // namespace
 
 VOID ShowExternalRegionMap(const ExternalRegionEntry *Entries, UINT32 Count) {
-  PrintMap([](const CHAR16 *Format, auto... Arguments) { PrintScreenMessage(Format, Arguments...); }, Entries,
-           Count);
+  PrintMap(ScreenPrinter{}, Entries, Count);
 }
 
 VOID LogExternalRegionMap(const ExternalRegionEntry *Entries, UINT32 Count) {
-  PrintMap([](const CHAR16 *Format, auto... Arguments) { LogMessage(LogLevelDetail, Format, Arguments...); },
-           Entries, Count);
+  PrintMap(LogPrinter{LogLevelDetail}, Entries, Count);
 }

@@ -2,6 +2,7 @@
 
 #include "control/output/console.h"
 #include "control/output/log.h"
+#include "control/output/printers.h"
 #include "control/helpers/memory_helpers.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/layout/rom_region_types.h"
@@ -121,11 +122,11 @@ BOOLEAN SMI_GetWholeRomMap(WholeRomRegion *Out, UINT8 *Count) {
 }
 
 VOID LogWholeRomMap() {
-  PrintMap([](const CHAR16 *Format, auto... Arguments) { LogMessage(LogLevelDetail, Format, Arguments...); });
+  PrintMap(LogPrinter{LogLevelDetail});
 }
 
 VOID ShowWholeRomMap() {
-  PrintMap([](const CHAR16 *Format, auto... Arguments) { PrintScreenMessage(Format, Arguments...); });
+  PrintMap(ScreenPrinter{});
 }
 
 UINT8 CountWholeRomRegions(UINT8 Type) {
