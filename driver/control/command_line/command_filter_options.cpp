@@ -5,6 +5,7 @@
 #include "control/command_line/password_mask.h"
 #include "control/output/console.h"
 #include "control/output/log.h"
+#include "control/helpers/string_helpers.h"
 #include "firmware/platform/platform_status.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"
@@ -42,8 +43,7 @@ static VOID NormalizeFilterToken(const CHAR8 *Token, UINT32 Length, CHAR8 *Out) 
   BOOLEAN SlashDone = FALSE;
   UINT32 i = 0;
   for (; i < Length; ++i) {
-    CHAR8 C = Token[i];
-    if (C >= 'A' && C <= 'Z') C = (CHAR8)(C + ('a' - 'A'));
+    CHAR8 C = FoldAsciiCase(Token[i]);
     if (C == '/' && !SlashDone) {
       C = '-';
       SlashDone = TRUE;

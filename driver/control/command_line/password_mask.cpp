@@ -1,6 +1,6 @@
 #include "control/command_line/password_mask.h"
 
-static CHAR16 ToLower(CHAR16 c) { return (c >= u'A' && c <= u'Z') ? (CHAR16)(c + 32) : c; }
+#include "control/helpers/string_helpers.h"
 
 // Length of the option word (after the prefix) that carries a password
 // value, or 0 when the token is no password option.
@@ -9,7 +9,7 @@ static UINT32 PasswordWordLength(const CHAR16 *Token) {
   if (Token[0] != u'-' && Token[0] != u'/') return 0;
   for (const CHAR16 *Word : Words) {
     UINT32 i = 0;
-    while (Word[i] != 0 && ToLower(Token[1 + i]) == Word[i]) ++i;
+    while (Word[i] != 0 && FoldAsciiCase(Token[1 + i]) == Word[i]) ++i;
     if (Word[i] == 0) return i;
   }
   return 0;

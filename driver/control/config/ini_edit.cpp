@@ -3,6 +3,7 @@
 #include "control/config/ini_text_state.h"
 #include "control/output/log.h"
 #include "control/helpers/memory_helpers.h"
+#include "control/helpers/string_helpers.h"
 #include "uefi/strings.h"
 
 namespace {
@@ -108,7 +109,7 @@ BOOLEAN SetProfileString(const CHAR8 *Section, const CHAR8 *Key, const CHAR8 *Va
   // Same length or shorter: overwrite in both copies and close the gap.
   for (UINT32 i = 0; i < ValueLength; ++i) {
     IniText.Text[Start + i] = Value[i];
-    if (IniText.Lower != nullptr) IniText.Lower[Start + i] = AsciiLowerChar(Value[i]);
+    if (IniText.Lower != nullptr) IniText.Lower[Start + i] = FoldAsciiCase(Value[i]);
   }
   const UINT32 Shift = OldLength - ValueLength;
   if (Shift != 0) {

@@ -25,7 +25,7 @@ BOOLEAN FormIniPattern(CHAR8 *Pattern, UINT32 Max, CHAR8 Open, const CHAR8 *Name
   if (Open != 0) Pattern[Length++] = Open;
   for (; *Name != 0; ++Name) {
     if (Length >= Max) return FALSE;
-    Pattern[Length++] = AsciiLowerChar(*Name);
+    Pattern[Length++] = FoldAsciiCase(*Name);
   }
   if (Close != 0) {
     if (Length >= Max) return FALSE;
@@ -118,7 +118,7 @@ BOOLEAN IsIniSectionPresent(const CHAR8 *Name, const CHAR8 *Text, UINT32 Length)
   const UINT32 Size = PatternLength(Pattern);
   for (UINT32 Start = 0; Size <= Length && Start <= Length - Size; ++Start) {
     UINT32 i = 0;
-    while (i < Size && AsciiLowerChar(Text[Start + i]) == Pattern[i]) ++i;
+    while (i < Size && FoldAsciiCase(Text[Start + i]) == Pattern[i]) ++i;
     if (i == Size) return TRUE;
   }
   return FALSE;

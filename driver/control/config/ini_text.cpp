@@ -5,6 +5,7 @@
 #include "control/config/ini_text_state.h"
 #include "control/output/log.h"
 #include "control/helpers/memory_helpers.h"
+#include "control/helpers/string_helpers.h"
 
 IniTextState IniText = {};
 CHAR8 IniValueBuffer[INI_VALUE_BUFFER_SIZE];
@@ -28,7 +29,7 @@ BOOLEAN SetIniBuffer(CHAR8 *Text, UINT32 Length) {
   if ((UINT64)Length + 1 > 0xFFFFFFFFull) return FALSE;
   IniText.Lower = (CHAR8 *)AllocateZeroMemory(Length + 1);
   if (IniText.Lower == nullptr) return FALSE;
-  for (UINT32 i = 0; i < Length; ++i) IniText.Lower[i] = AsciiLowerChar(Text[i]);
+  for (UINT32 i = 0; i < Length; ++i) IniText.Lower[i] = FoldAsciiCase(Text[i]);
   return TRUE;
 }
 

@@ -15,8 +15,6 @@ extern IniTextState IniText;
 // The one value buffer the getters clear and fill.
 extern CHAR8 IniValueBuffer[INI_VALUE_BUFFER_SIZE];
 
-inline CHAR8 AsciiLowerChar(CHAR8 C) { return (C >= 'A' && C <= 'Z') ? (CHAR8)(C - 'A' + 'a') : C; }
-
 // Open, Name, Close lower-cased into Pattern (terminated); a 0 Open or Close
 // is left out. FALSE when that takes more than Max characters.
 BOOLEAN FormIniPattern(CHAR8 *Pattern, UINT32 Max, CHAR8 Open, const CHAR8 *Name, CHAR8 Close);

@@ -61,8 +61,7 @@ BOOLEAN CompareUnicodeStringN(UINT8 Mode, const CHAR16 *A, const CHAR16 *B, INT3
 
 void AsciiStrToLower(CHAR8 *Text) {
   if (Text == nullptr) return;
-  for (; *Text != 0; ++Text)
-    if (*Text >= 'A' && *Text <= 'Z') *Text = static_cast<CHAR8>(*Text - 'A' + 'a');
+  for (; *Text != 0; ++Text) *Text = FoldAsciiCase(*Text);
 }
 
 void AsciiStrToUpper(CHAR8 *Text) {

@@ -2,6 +2,7 @@
 
 #include "control/output/console.h"
 #include "control/output/log.h"
+#include "control/helpers/string_helpers.h"
 #include "uefi/strings.h"
 
 static CHAR16 EdtCommandList[EDT_COMMAND_SLOTS][EDT_COMMAND_CHARS] = {};
@@ -19,8 +20,7 @@ BOOLEAN CheckEdtCommand(CHAR16 *Token) {
   if (Token == NULL) return FALSE;
   LogMessage(4, u"raw command (%s)\r\n", Token);
   if (StrnLenS(Token, EDT_HEAD_CHARS) < EDT_HEAD_CHARS) return FALSE;
-  for (UINT32 i = 0; i < EDT_HEAD_CHARS; ++i)
-    if (Token[i] >= u'A' && Token[i] <= u'Z') Token[i] = (CHAR16)(Token[i] + 32);
+  for (UINT32 i = 0; i < EDT_HEAD_CHARS; ++i) Token[i] = FoldAsciiCase(Token[i]);
 
   CHAR16 TypeCode = Token[3];
   if (!((TypeCode >= u'4' && TypeCode <= u'9') || (TypeCode >= u'a' && TypeCode <= u'c'))) {
