@@ -66,8 +66,7 @@ void AsciiStrToLower(CHAR8 *Text) {
 
 void AsciiStrToUpper(CHAR8 *Text) {
   if (Text == nullptr) return;
-  for (; *Text != 0; ++Text)
-    if (*Text >= 'a' && *Text <= 'z') *Text = static_cast<CHAR8>(*Text - 'a' + 'A');
+  for (; *Text != 0; ++Text) *Text = AsciiCharToUpper(*Text);
 }
 
 void TrimAsciiChar(CHAR8 *Text, CHAR8 C) {
