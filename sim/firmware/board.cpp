@@ -1,5 +1,8 @@
 #include "sim/firmware/board.h"
 
+#include <algorithm>
+#include <ostream>
+
 namespace sim {
 
 Board::Board() {
@@ -57,6 +60,15 @@ std::vector<DescriptorRegion> DescriptorLayout(uint32_t romSize) {
       {0x02, 0x10000, romSize - biosSize - 0x10000},       // ME
       {0x01, romSize - biosSize, biosSize},                // BIOS
   };
+}
+
+void PrintTo(const SettingsTables &tables, std::ostream *out) {
+  const size_t rows = std::max({tables.sections.size(), tables.keys.size(), tables.values.size()});
+  auto at = [](const std::vector<std::string> &table, size_t i) { return i < table.size() ? table[i] : "-"; };
+  *out << "{";
+  for (size_t i = 0; i < rows; ++i)
+    *out << " [" << at(tables.sections, i) << "] " << at(tables.keys, i) << "=" << at(tables.values, i) << ";";
+  *out << (tables.closed ? " closed }" : " not closed }");
 }
 
 }  // namespace sim

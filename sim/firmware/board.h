@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -243,6 +244,8 @@ struct SettingsTables {
   bool closed = false;  // every table ended with "[55AA]" (not at a NUL)
   bool operator==(const SettingsTables &) const = default;
 };
+// The tables as entries "[section] key=value", for test messages.
+void PrintTo(const SettingsTables &tables, std::ostream *out);
 
 struct Board {
   Board();  // the default board: layout and variables below

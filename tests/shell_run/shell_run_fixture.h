@@ -42,11 +42,12 @@ class ShellRunTest : public ::testing::Test {
   trevok_test::TempDirectory dir;
   trevok_test::FrontEnd fe;
   sim::Board board;  // what Start() serves; afterwards change live()
+  image_slots::SlotArea slots;  // the driver image's slots (all empty by default)
 
   sim::SimulatedFirmware &Start() {
     firmware_.emplace(fe.Platform(), board);
     volume_ = &fe.AddVolume(dir.Path());
-    EXPECT_EQ(fe.LoadDriver().status, EFI_SUCCESS);
+    EXPECT_EQ(fe.LoadDriver(slots).status, EFI_SUCCESS);
     return *firmware_;
   }
   sim::Board &live() { return firmware_->board(); }

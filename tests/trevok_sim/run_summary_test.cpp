@@ -112,6 +112,12 @@ TEST(RunSummary, FlashChangesHardwareEstimateAndOemOdmReports) {
   EXPECT_NE(summary.find("the flash differs from BIOS.bin in 1 blocks"), std::string::npos) << summary;
   EXPECT_NE(summary.find("flash hardware estimate 1.234 s (the board's cost model)"), std::string::npos) << summary;
   EXPECT_NE(summary.find("1Ah reports (1,0) (2,1) (action, status)"), std::string::npos) << summary;
+  EXPECT_EQ(summary.find("1Dh passed"), std::string::npos) << "none received: no line";
+  board.settingsReceived = {{{"PassToBios", "Region"}, {"ClearTXE", "EC"}, {"1", "0"}, true}};
+  board.parameterWords.received = {{"OLD"}, {"CUS01", "MFG"}};
+  EXPECT_NE(simtool::FormatSummary(record).find("1Dh passed  [PassToBios] ClearTXE=1, [Region] EC=0\n"),
+            std::string::npos);
+  EXPECT_NE(simtool::FormatSummary(record).find("19h words   CUS01 MFG\n"), std::string::npos);
   record.image = sim::FlashImage(board.flash);
   EXPECT_NE(simtool::FormatSummary(record).find("the flash now equals BIOS.bin"), std::string::npos);
 }

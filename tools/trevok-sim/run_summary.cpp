@@ -74,6 +74,23 @@ void Line(std::string &out, const std::string &label, const std::string &text) {
   out += padded + text + "\n";
 }
 
+// "[Section] Key=Value, ..." of the entries the tables pair up.
+std::string SettingsText(const sim::SettingsTables &tables) {
+  const size_t rows = std::min({tables.sections.size(), tables.keys.size(), tables.values.size()});
+  std::string text;
+  for (size_t i = 0; i < rows; ++i)
+    text += (text.empty() ? "" : ", ") + std::string("[") + tables.sections[i] + "] " + tables.keys[i] + "=" +
+            tables.values[i];
+  return text.empty() ? "none" : text;
+}
+
+std::string WordsText(const std::vector<std::string> &words) {
+  std::string text;
+  for (const std::string &word : words)
+    if (!word.empty()) text += (text.empty() ? "" : " ") + word;
+  return text.empty() ? "none" : text;
+}
+
 }  // namespace
 
 FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls) {
@@ -253,6 +270,10 @@ std::string FormatSummary(const RunRecord &record) {
                  std::to_string(report.status) + ")";
     Line(out, "1Ah reports", reports + " (action, status)");
   }
+  if (record.board != nullptr && !record.board->settingsReceived.empty())
+    Line(out, "1Dh passed", SettingsText(record.board->settingsReceived.back()));
+  if (record.board != nullptr && !record.board->parameterWords.received.empty())
+    Line(out, "19h words", WordsText(record.board->parameterWords.received.back()));
   if (record.board == nullptr || record.board->completions.empty()) {
     Line(out, "completion", "none sent (no 16h)");
   } else {
