@@ -25,10 +25,8 @@ BOOLEAN AddBiosParameter(const CHAR8 *Word) {
   const UINTN Length = AsciiStrnLenS(Word, BIOS_PARAMETER_LIST_SIZE);
   // The word, its '#' and the FFh that finishes the list must fit.
   if (Used + Length + 2 > BIOS_PARAMETER_LIST_SIZE) return FALSE;
-  for (UINTN i = 0; i < Length; ++i) {
-    const CHAR8 C = Word[i];
-    BiosParameterList[Used + i] = (UINT8)((C >= 'a' && C <= 'z') ? C - 'a' + 'A' : C);
-  }
+  // Upper-cased on the way in: the caller's word (often a literal) stays as it is.
+  for (UINTN i = 0; i < Length; ++i) BiosParameterList[Used + i] = (UINT8)AsciiCharToUpper(Word[i]);
   BiosParameterList[Used + Length] = kWordEnd;
   return TRUE;
 }
