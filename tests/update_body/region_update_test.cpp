@@ -99,6 +99,8 @@ const SizeCase kSizeCases[] = {
      "Warning:\r\nNew BIOS region (00080000h) does not match with current (00100000h)\r\n"},
     {"LargerThanTheBiosRegion", true, 0x1000, kBiosRegionSize, {u"-bios"},
      "Error: Size not match!\r\n ROM Size = 0x200000\r\n File (with EC) Size = 4K\r\n"},
+    {"SmallerThanTheMeRegion", true, 0, 0x80000, {u"-me"},
+     "Warning:\r\nNew ME region (00080000h) does not match with current (000F0000h)\r\n"},
     {"MeRegionImageTooLarge", true, 0, 0x100000, {u"-me"},
      "Warning:\r\nNew ME region (00100000h) does not match with current (000F0000h)\r\n"},
 };

@@ -38,6 +38,19 @@ BOOLEAN FuncSize_entire(UINT8 *UpdateBuffer, const UINT8 *Image, UINT32 Size) {
   return ReserveBlocks();
 }
 
+// The region check lets an ME image be smaller than its region; written into
+// the zeroed update buffer, the rest of the region would become zeros, so
+// such an image is a size error too.
+static BOOLEAN FillsTheMeRegion(UINT32 ImageSize) {
+  ExternalRegionSlot Me = {};
+  if ((GetRegionSetting() & REGION_BIT_ME) == 0 || HasIgnitionMeRegion() ||
+      !GetExternalRegionByType(EXT_REGION_ME, &Me) || ImageSize >= Me.Size)
+    return TRUE;
+  PrintScreenMessage(u"Warning:\r\nNew %s region (%8Xh) does not match with current (%8Xh)\r\n\r\n",
+                     GetExternalRegionTypeName(EXT_REGION_ME), ImageSize, Me.Size);
+  return FALSE;
+}
+
 BOOLEAN FuncSize_region(UINT8 *UpdateBuffer, const UINT8 *Image, UINT32 Size) {
   const UINT32 RomSize = GetRomSize();
   const UINT8 Selection = GetRegionSetting();
@@ -53,7 +66,7 @@ BOOLEAN FuncSize_region(UINT8 *UpdateBuffer, const UINT8 *Image, UINT32 Size) {
   const UINT32 EcSize = BiosSelected && Map.Bios.Size != 0 && Size > Map.Bios.Size ? Size - Map.Bios.Size : 0;
   LogMessage(LogLevelKey, u" BIOS region (ZENTI) = 0x%X\r\n Input image size    = 0x%X\r\n EC size             = %dK\r\n",
              Map.Bios.Size, Size, EcSize / 1024);
-  if (!FuncChk_SizeEC(EcSize) || !CheckRegionSize(Size - EcSize)) return FALSE;
+  if (!FuncChk_SizeEC(EcSize) || !CheckRegionSize(Size - EcSize) || !FillsTheMeRegion(Size - EcSize)) return FALSE;
 
   if (EcSize != 0) {
     if (static_cast<UINT64>(Map.Bios.Offset) + Map.Bios.Size > RomSize) return FALSE;
