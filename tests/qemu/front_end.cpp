@@ -82,10 +82,6 @@ extern "C" EFI_STATUS EFIAPI FrontEndMain(EFI_HANDLE ImageHandle, EFI_SYSTEM_TAB
     Print(u"FE: FlashEngineProtocol not found\n");
     return EFI_NOT_FOUND;
   }
-  if (params != nullptr && params->Argc > 1 && StrCmp(params->Argv[1], u"-unload") == 0) {
-    Print(u"FE: unload driver: %r\n", gBS->UnloadImage(driver));
-    return EFI_SUCCESS;
-  }
   PrintDriverName(driver);
 
   VOID *functions[ARRAY_SIZE(kFunctionNames)] = {};
