@@ -79,6 +79,53 @@ TEST_F(ChannelTest, AFailingParameterAnswerIsTriedAgainAndReadBack) {
   EXPECT_TRUE(ConsoleHas("<=== Zenti_19h (BIOS return not success)"));
 }
 
+// The hex dump rows ("0000:  ...") that follow Title in the console.
+std::string DumpAfter(const std::string &console, std::string_view title) {
+  const size_t start = console.find(title);
+  if (start == std::string::npos) return {};
+  size_t at = start + title.size();
+  while (at + 5 < console.size() && console[at + 4] == ':') {
+    const size_t end = console.find("\r\n", at);
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return console.substr(start + title.size(), at - start - title.size());
+}
+
+TEST_F(ChannelTest, ParameterListsAreDumpedUpToAndIncludingTheirEnd) {
+  board.parameterWords.answer = std::vector<std::string>{"OK", "FLASH"};
+  Open();
+  AddBiosParameter("cus01");
+  FinishBiosParameterList();
+  ASSERT_TRUE(Zenti_19h(GetBiosParameterList(), GetBiosParameterList()));
+  const std::string console = Console();
+  // One row each: the bytes after FFh are not shown.
+  EXPECT_EQ(DumpAfter(console, "===== Input Parameter String =====\r\n"),
+            "0000:  43 55 53 30 31 00 FF" + std::string(32, ' ') + "CUS01..\r\n");
+  EXPECT_EQ(DumpAfter(console, "===== Output Parameter String =====\r\n"),
+            "0000:  4F 4B 00 46 4C 41 53 48-00 FF" + std::string(23, ' ') + "OK.FLASH..\r\n");
+}
+
+TEST_F(ChannelTest, EachSettingsTableIsDumpedForItsFirst96Bytes) {
+  Open();
+  std::string text = "[PassToBios]\nClearTXE=1\n";
+  UINT32 size = static_cast<UINT32>(text.size());
+  LoadConfig(text.data(), &size, 0, 0);
+  ClearConsole();
+  EXPECT_TRUE(SMI_PassIniConfigToBios());
+  const std::string console = Console();
+  const std::string kLastRow = "0050:  00 00 00 00 00 00 00 00-00 00 00 00 00 00 00 00     ................\r\n";
+  for (const char *title :
+       {"===== Section Table =====\r\n", "===== Key Name Table =====\r\n", "===== Value Table =====\r\n"}) {
+    const std::string dump = DumpAfter(console, title);
+    SCOPED_TRACE(title);
+    EXPECT_EQ(dump.find("0000:  5B "), 0u) << dump;  // each table starts with its first entry
+    EXPECT_NE(dump.find("\r\n0050:  "), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("0060:"), std::string::npos) << dump;
+    EXPECT_TRUE(dump.ends_with(kLastRow)) << "the last row holds 16 bytes: " << dump;
+  }
+}
+
 struct AnswerCase {
   const char *name;
   Bytes answer;

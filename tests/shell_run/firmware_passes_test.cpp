@@ -26,6 +26,7 @@ const WordsCase kWords[] = {
      {"CUS01", "ALPHA", "BETA", "ECCMD", "MFG"}},
     {"EcBiosPercent", {u"BIOS.BIN", u"-ecbp"}, "", false, {"ECCMD"}},
     {"EcImageInTheDriverFile", {u"BIOS.BIN"}, "", true, {"ECCMD"}},
+    {"MfgAlone", {u"BIOS.BIN", u"-mfg"}, "", false, {"MFG"}},
 };
 
 class ParameterWords : public ShellRunTest, public ::testing::WithParamInterface<WordsCase> {};
@@ -46,6 +47,21 @@ TEST_P(ParameterWords, ReachTheFirmwareAfterTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ParameterWords, ::testing::ValuesIn(kWords),
                          [](const ::testing::TestParamInfo<WordsCase> &info) { return info.param.name; });
+
+// The EC word is announced once in the log; the other words are not.
+TEST_F(ShellRunTest, TheEcWordIsLogged) {
+  WriteFile("BIOS.BIN", std::string(4096, '\xA5'));
+  Start();
+  Run({u"BIOS.BIN", u"-ecb", u"-mfg", u"-dbg"});
+  EXPECT_EQ(live().parameterWords.received, (Words{{"ECCMD", "MFG"}}));
+  std::optional<std::string> log = ReadFile("KESTRO-Secure.Log");
+  ASSERT_TRUE(log.has_value());
+  const size_t line = log->find(" Set parameter [ECCMD]\r\n");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_EQ(log->find(" Set parameter [ECCMD]", line + 1), std::string::npos);
+  EXPECT_EQ(log->find("[MFG]"), std::string::npos);
+  EXPECT_LT(line, log->find("===== Input Parameter String =====\r\n"));
+}
 
 // The keys marked for the firmware, in the order the settings are walked,
 // with the names as the file writes them; other keys stay behind.
