@@ -27,6 +27,8 @@ const WordsCase kWords[] = {
     {"EcBiosPercent", {u"BIOS.BIN", u"-ecbp"}, "", false, {"ECCMD"}},
     {"EcImageInTheDriverFile", {u"BIOS.BIN"}, "", true, {"ECCMD"}},
     {"MfgAlone", {u"BIOS.BIN", u"-mfg"}, "", false, {"MFG"}},
+    {"EcOnlyUpdate", {u"BIOS.BIN", u"-ec"}, "", false, {"ECCMD"}},
+    {"EcPercentOnlyUpdate", {u"BIOS.BIN", u"-ecp"}, "", false, {"ECCMD"}},
 };
 
 class ParameterWords : public ShellRunTest, public ::testing::WithParamInterface<WordsCase> {};
