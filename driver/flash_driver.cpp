@@ -4,7 +4,7 @@
 #include "flash_driver.h"
 
 #include "component_name.h"
-#include "control/output/console.h"
+#include "base/console.h"
 #include "control/run/run_setup.h"
 #include "flash_engine_protocol.h"
 #include "image_slots.h"

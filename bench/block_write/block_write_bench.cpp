@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/platform/platform_info.h"
 #include "firmware/layout/rom_map.h"

@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "control/files/files.h"
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/layout/block_table.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/platform/platform_info.h"
@@ -55,6 +56,7 @@ class EngineTest : public ::testing::Test {
     fe.PrepareShellRun({.volume = volume_});
     firmware_.emplace(fe.Platform(), board);
     InitialIniConfig();
+    SetLogFileSink(AppendBufferToFile);
     SetLogSetting(1, LogLevelDetail, 0);
     ASSERT_TRUE(AllocateSmiBuffers());
     ASSERT_TRUE(InitialSmi());

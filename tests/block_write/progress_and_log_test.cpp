@@ -1,11 +1,12 @@
 // The progress bar on the console and the block action log in the log file.
+#include "control/files/files.h"
 #include "engine_fixture.h"
 #include "firmware/update/block_action_log.h"
 #include "firmware/update/block_write.h"
 #include "firmware/update/update_pass.h"
 #include "firmware/update/update_progress_bar.h"
-#include "control/output/console.h"
-#include "control/output/timing.h"
+#include "base/console.h"
+#include "base/timing.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ TEST_F(EngineTest, NothingIsLoggedWithoutTheLogFile) {
   Start();
   SetLogSetting(0, LogLevelDetail, 0);
   for (uint32_t i = 0; i < 128; ++i) LogBlockAction(Block(0), u'S');
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, LogLevelDetail, 0);
   EXPECT_EQ(Log().find("ROM Block Notation"), std::string::npos);
 }

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "control/files/current_directory.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "control/run/rom_save.h"
 #include "engine_fixture.h"
 

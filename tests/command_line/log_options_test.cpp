@@ -4,10 +4,10 @@
 
 #include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "control/options/log_options.h"
-#include "control/run/run_mode.h"
+#include "base/run_mode.h"
 #include "driver_fixture.h"
 
 namespace command_line_test {

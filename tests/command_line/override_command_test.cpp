@@ -5,7 +5,7 @@
 #include "control/command_line/command_table.h"
 #include "control/command_line/override_command.h"
 #include "driver_fixture.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/platform/platform_status.h"
 #include "firmware/layout/rom_region_types.h"
 

@@ -1,9 +1,10 @@
 // A typed password never reaches the console, the log file or the saved
 // command line in the clear.
+#include "control/files/files.h"
 #include "control/command_line/argument_parser.h"
 #include "control/command_line/option_values.h"
 #include "control/command_line/password_mask.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "control/config/override_variables.h"
 #include "driver_fixture.h"
 #include "support/front_end.h"
@@ -26,6 +27,7 @@ TEST_F(PasswordFromFrontEnd, LogConsoleAndSavedLineShowStarsOnly) {
   setup.volume = &frontEnd_.AddVolume(volume_.Path());
   setup.arguments = {u"BIOS.BIN", u"-all", u"-p=Secret1", u"/PWD:hunter2", u"-nopause"};
   frontEnd_.PrepareShellRun(setup);
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 4, 1);
   CHAR16 fileName[IMAGE_FILE_NAME_CHARS] = {};
   CHAR16 commandText[COMMAND_TEXT_CHARS] = {};

@@ -6,7 +6,7 @@
 
 #include "control/command_line/argument_parser.h"
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "control/options/region_options.h"
 #include "driver_fixture.h"
 #include "firmware/layout/descriptor_regions.h"

@@ -5,7 +5,7 @@
 
 #include "control/files/current_directory.h"
 #include "control/files/files.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 

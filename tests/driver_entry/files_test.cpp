@@ -6,8 +6,8 @@
 #include <string>
 
 #include "control/files/files.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 

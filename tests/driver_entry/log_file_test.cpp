@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-#include "control/output/log.h"
+#include "control/files/files.h"
+#include "base/log.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 
@@ -20,6 +21,7 @@ TEST(LogFile, FollowsTheCurrentDirectory) {
   FrontEnd fe;
   sim::Volume &volume = fe.AddVolume(dir.Path());
   ASSERT_EQ(fe.LoadDriver().status, EFI_SUCCESS);
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 4, 0);
   fe.PrepareShellRun({.volume = &volume, .currentDirectory = u"fs0:\\WORK"});
   TraceEnter("ShellFlashMain");

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/output/log.h"
+#include "base/log.h"
 #include "image_slots.h"
 #include "support/front_end.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "control/files/files.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "control/files/shell_execute.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
@@ -73,6 +73,7 @@ TEST(Volume, NoVolumeAtAllFailsEveryAccess) {
   EXPECT_FALSE(DeleteFileIfPresent(u"x.bin"));
   EXPECT_FALSE(CreateDirectory(u"x"));
   // The log file is silently not written.
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 4, 0);
   TraceEnter("ShellFlashMain");
   LogMessage(0, u"lost\r\n");

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "control/output/console.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/memory_helpers.h"
 #include "platform_fixture.h"
 
 namespace {

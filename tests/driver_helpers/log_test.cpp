@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "control/files/files.h"
 #include "control/files/current_directory.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "platform_fixture.h"
 #include "support/host_files.h"
 
@@ -47,6 +48,7 @@ TEST_F(Log, LevelsAboveTheThresholdStayOutOfTheFile) {
   for (const auto &c : cases) {
     SCOPED_TRACE(int(c.threshold));
     fs::remove(dir.Path() / "logs" / "KESTRO-Secure.Log");
+    SetLogFileSink(AppendBufferToFile);
     SetLogSetting(1, c.threshold, 0);
     LogMessage(LogLevelKey, u"key %d\n", 0);
     TraceEnter("Fn");
@@ -68,6 +70,7 @@ TEST_F(Log, TheScreenShowsEveryLevelWithItsOwnLineEnds) {
 }
 
 TEST_F(Log, TheFileGetsTheFirst1024CharactersAsLowBytes) {
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 4, 1);
   std::u16string text = u"\u00E9\u4E2D";
   text += std::u16string(1100, u'x');
@@ -85,15 +88,18 @@ TEST_F(Log, TheFileGetsTheFirst1024CharactersAsLowBytes) {
 }
 
 TEST_F(Log, MessagesAppendAcrossRuns) {
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 0, 0);
   LogMessage(LogLevelKey, u"one ");
   LogMessage(LogLevelKey, u"two\n");
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 0, 0);
   LogMessage(LogLevelKey, u"three");
   EXPECT_EQ(LogFile(), "one two\r\nthree");
 }
 
 TEST_F(Log, HexDumpRowsGoToTheDetailLevel) {
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 4, 0);
   UINT8 bytes[17];
   for (int i = 0; i < 17; ++i) bytes[i] = UINT8(0x41 + i);
@@ -109,12 +115,14 @@ TEST_F(Log, HexDumpRowsGoToTheDetailLevel) {
                            row("0010", "51 ", "Q") + row("0000", "", "") + row("0000", "7A 7B 1F FF ", "z..."));
 
   fs::remove(dir.Path() / "logs" / "KESTRO-Secure.Log");
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 2, 0);
   DumpHexData(bytes, 17);
   EXPECT_EQ(LogFile(), "<none>");
 }
 
 TEST_F(Log, AFailedWriteLosesOnlyTheFileCopy) {
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 0, 1);
   platform.Volumes()[0]->Faults().writeProtected = true;
   LogMessage(LogLevelKey, u"lost\r\n");

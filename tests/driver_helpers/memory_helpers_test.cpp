@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "platform_fixture.h"
 
 namespace {

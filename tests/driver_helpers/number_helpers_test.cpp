@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/output/log.h"
-#include "control/helpers/number_helpers.h"
+#include "base/log.h"
+#include "base/number_helpers.h"
 #include "platform_fixture.h"
 
 namespace {

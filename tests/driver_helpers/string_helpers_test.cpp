@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/output/timing.h"
+#include "base/timing.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "control/helpers/tokenizers.h"
+#include "base/tokenizers.h"
 
 namespace {
 

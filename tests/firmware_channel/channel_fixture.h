@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/smi_discovery.h"
 #include "support/board_fixture.h"

@@ -1,6 +1,6 @@
 // Finding the SMI command value, the port and the ACPI tables.
 #include "channel_fixture.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "firmware/transport/acpi_tables.h"
 #include "firmware/transport/smi_discovery.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/block_table.h"
 #include "support/front_end.h"
 

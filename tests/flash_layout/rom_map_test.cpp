@@ -1,6 +1,6 @@
 // The platform ROM map (12h): both lists as the driver counts and keeps
 // them, the copies it hands out, the lookups by type and the tables.
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/bvdt_region_map.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/layout/rom_map.h"

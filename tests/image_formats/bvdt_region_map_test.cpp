@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/output/console.h"
+#include "base/console.h"
 #include "firmware/layout/flash_part.h"
 #include "format_fixture.h"
 #include "image_builders/rom_image.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/multi_sku_capsule.h"
 #include "firmware_channel/channel_fixture.h"
 #include "image_builders/multi_sku_capsule.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/run/run_mode.h"
+#include "base/run_mode.h"
 #include "firmware/images/capsule_slot_search.h"
 #include "firmware/images/image_slot_signatures.h"
 #include "format_fixture.h"

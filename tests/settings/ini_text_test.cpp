@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "settings_test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "firmware/platform/bios_parameters.h"
 #include "settings_test_support.h"
 

@@ -9,7 +9,7 @@
 
 #include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "sim/uefi/platform.h"
 #include "uefi/globals.h"
 

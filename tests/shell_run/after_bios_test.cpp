@@ -1,10 +1,11 @@
 // The steps around the update body: the "-u" prompt, the choice of the EC
 // write that follows the BIOS, and the end of a run that updated the BIOS.
+#include "control/files/files.h"
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
 #include "control/run/ec_after_bios.h"
 #include "control/run/flash_confirm.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/platform/flash_complete.h"
 #include "firmware/images/secure_capsule.h"
 #include "image_builders/secure_capsule.h"
@@ -65,6 +66,7 @@ TEST_P(EcAfterBios, FirstRuleThatAppliesWrites) {
         image_builders::SecureCapsuleBuilder().withDriver().ec(image_builders::Bytes(0x100, 0xEC)).build();
     ASSERT_TRUE(IsSecureImageCheck(capsule.data(), static_cast<UINT32>(capsule.size())));
   }
+  SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 4, 0);
   // The EC functions are not in place: every write that is tried fails.
   EXPECT_EQ(UpdateEcAfterBios() != FALSE, c.logLine == nullptr);

@@ -8,7 +8,7 @@
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
-#include "control/run/run_mode.h"
+#include "base/run_mode.h"
 #include "firmware/platform/flash_complete.h"
 #include "shell_run_fixture.h"
 #include "uefi/globals.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "control/run/run_setup.h"
 #include "sim/firmware/simulated_firmware.h"
 #include "support/front_end.h"

@@ -1,6 +1,6 @@
 #include "control/checks/auto_wakeup.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The clock is not programmed yet: no alarm is set.
 BOOLEAN SetAutoWakeup(UINT32 Seconds) {

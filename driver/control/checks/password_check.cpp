@@ -1,7 +1,7 @@
 #include "control/checks/password_check.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 
 // The firmware cannot be asked about its password yet (43h): that is the
 // path of a failed status query, which refuses the flash.

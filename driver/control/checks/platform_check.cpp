@@ -1,6 +1,6 @@
 #include "control/checks/platform_check.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The model and version rules are not in place yet: nothing is compared,
 // the image is taken as it is, and the model check counts as due, so the

@@ -1,6 +1,6 @@
 #include "control/checks/power_check.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The rule sets and their boxes are not in place yet: nothing is judged,
 // and the run goes on.

@@ -1,6 +1,6 @@
 #include "control/command_line/command_filter.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The filter itself arrives with the platform status answer; until then no
 // platform has one, so no setting is forced.

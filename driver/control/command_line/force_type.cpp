@@ -1,8 +1,8 @@
 #include "control/command_line/force_type.h"
 
-#include "control/helpers/number_helpers.h"
-#include "control/helpers/string_helpers.h"
-#include "control/helpers/tokenizers.h"
+#include "base/number_helpers.h"
+#include "base/string_helpers.h"
+#include "base/tokenizers.h"
 #include "firmware/layout/rom_region_types.h"
 
 BOOLEAN ParseForceType(const CHAR16 *Value, UINT8 *Type) {

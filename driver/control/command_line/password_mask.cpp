@@ -1,6 +1,6 @@
 #include "control/command_line/password_mask.h"
 
-#include "control/helpers/string_helpers.h"
+#include "base/string_helpers.h"
 
 // Length of the option word (after the prefix) that carries a password
 // value, or 0 when the token is no password option.

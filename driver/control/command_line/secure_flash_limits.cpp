@@ -1,8 +1,8 @@
 #include "control/command_line/secure_flash_limits.h"
 
 #include "control/command_line/command_table.h"
-#include "control/output/console.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/memory_helpers.h"
 #include "firmware/platform/platform_status.h"
 #include "uefi/strings.h"
 

@@ -1,9 +1,9 @@
 // SetProfileString: sets one key of the installed platform.ini text, adding
 // the section or the key when it is missing.
 #include "control/config/ini_text_state.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 #include "uefi/strings.h"
 
 namespace {

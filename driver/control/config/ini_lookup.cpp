@@ -3,10 +3,10 @@
 // A lookup is a substring search of the lower-case copy: '[section]' first,
 // then 'key=' between that header and the next '['.
 #include "control/config/ini_text_state.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/number_helpers.h"
-#include "control/helpers/string_helpers.h"
-#include "control/helpers/tokenizers.h"
+#include "base/memory_helpers.h"
+#include "base/number_helpers.h"
+#include "base/string_helpers.h"
+#include "base/tokenizers.h"
 #include "uefi/strings.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "control/command_line/command_filter.h"
 #include "control/config/ini_settings.h"
 #include "control/config/ini_text_state.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 
 IniTextState IniText = {};
 CHAR8 IniValueBuffer[INI_VALUE_BUFFER_SIZE];

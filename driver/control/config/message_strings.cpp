@@ -1,7 +1,7 @@
 // Message overrides from the [MessageStringTable] section.
 #include "control/config/ini_text_state.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 #include "uefi/strings.h"
 
 CHAR16 *WidenMessageText(CHAR8 *Text) {

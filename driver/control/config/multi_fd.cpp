@@ -1,7 +1,7 @@
 #include "control/config/multi_fd.h"
 
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
+#include "base/log.h"
 
 UINT8 IsMultiFdEnabled() { return IniSettings.MULTI_FD.Flag; }
 

@@ -1,5 +1,5 @@
 // Deleting the override variables through the firmware's variable functions.
-#include "control/output/log.h"
+#include "base/log.h"
 #include "control/config/override_variables.h"
 #include "firmware/transport/zenti_status.h"
 #include "firmware/platform/zenti_variables.h"

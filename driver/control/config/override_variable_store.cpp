@@ -1,4 +1,4 @@
-#include "control/output/log.h"
+#include "base/log.h"
 #include "control/config/override_variables.h"
 
 // Nothing is handed to a later capsule run yet: no capsule is ever handed

@@ -1,7 +1,7 @@
 #include "control/config/override_variables.h"
 
 #include "control/command_line/password_mask.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "uefi/strings.h"
 
 static CHAR16 *SavedCommandLine = NULL;

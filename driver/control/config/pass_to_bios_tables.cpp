@@ -1,7 +1,7 @@
 // The pass-to-firmware tables: section names, key names and values of the
 // recorded settings, entry n of each belonging together.
 #include "control/config/platform_ini.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "uefi/strings.h"
 
 namespace {

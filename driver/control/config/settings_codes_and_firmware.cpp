@@ -2,10 +2,10 @@
 // is passed to the firmware: [ReturnErrorCode] to [ParamForBiosReference].
 #include "control/config/platform_ini.h"
 #include "control/config/settings_sections.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
-#include "control/helpers/tokenizers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
+#include "base/tokenizers.h"
 #include "uefi/print.h"
 
 namespace {

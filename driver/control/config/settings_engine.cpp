@@ -2,9 +2,9 @@
 #include "control/config/settings_engine.h"
 
 #include "control/config/platform_ini.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"
 

@@ -2,8 +2,8 @@
 // hook-point failure texts, and the [ParamForBiosReference] words.
 #include "control/config/ini_settings.h"
 #include "control/config/ini_text_state.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 #include "firmware/platform/bios_parameters.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"

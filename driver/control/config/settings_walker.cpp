@@ -5,7 +5,7 @@
 #include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
 #include "control/config/settings_sections.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "uefi/strings.h"
 
 IniSettingsRecord IniSettings = {};

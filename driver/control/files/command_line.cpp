@@ -1,6 +1,6 @@
 #include "control/files/command_line.h"
 
-#include "control/helpers/string_helpers.h"
+#include "base/string_helpers.h"
 
 namespace {
 UINT32 ArgumentCount = 0;

@@ -1,6 +1,6 @@
 #include "control/files/current_directory.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 namespace {
 

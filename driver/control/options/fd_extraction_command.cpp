@@ -1,8 +1,8 @@
 // The "-extrfd" query command.
 #include "control/output/banner.h"
-#include "control/output/console.h"
+#include "base/console.h"
 #include "control/options/fd_extraction.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/images/packages.h"
 
 // Only a package carries images to extract; the pack readers that write

@@ -1,18 +1,25 @@
 #include "control/options/log_options.h"
 
 #include "control/files/command_line.h"
-#include "control/output/log.h"
-#include "control/run/run_mode.h"
+#include "control/files/files.h"
+#include "base/log.h"
+#include "base/run_mode.h"
 #include "control/config/ini_settings.h"
-#include "control/helpers/number_helpers.h"
-#include "control/helpers/string_helpers.h"
-#include "control/helpers/tokenizers.h"
+#include "base/number_helpers.h"
+#include "base/string_helpers.h"
+#include "base/tokenizers.h"
 
 static constexpr UINT8 DEBUG_LOG_LEVEL = 4;
 
 // What the pre-scan of this run found.
 static UINT8 DebugToFile = 0;
 static UINT8 DebugOnScreen = 0;
+
+// The log's file half goes through the file helpers, into the current directory.
+static VOID ApplyLogSetting(UINT8 ToFile, UINT8 Threshold, UINT8 OnScreen) {
+  SetLogFileSink(AppendBufferToFile);
+  SetLogSetting(ToFile, Threshold, OnScreen);
+}
 
 VOID ProcessDebugArgument() {
   DebugToFile = 0;
@@ -23,7 +30,7 @@ VOID ProcessDebugArgument() {
     if (IsWholeOption(List[i], u"sdbg")) DebugOnScreen = 1;
   }
   UINT8 Level = (DebugToFile || DebugOnScreen) ? DEBUG_LOG_LEVEL : 0;
-  SetLogSetting(DebugToFile, Level, DebugOnScreen);
+  ApplyLogSetting(DebugToFile, Level, DebugOnScreen);
 }
 
 BOOLEAN InitLogSetting() {
@@ -41,6 +48,6 @@ BOOLEAN InitLogSetting() {
   // is the threshold. The higher of the two wins.
   UINT8 Threshold = LogFile.Level;
   if ((OptionToFile || OptionOnScreen) && Threshold < DEBUG_LOG_LEVEL) Threshold = DEBUG_LOG_LEVEL;
-  SetLogSetting(ToFile, Threshold, OnScreen);
+  ApplyLogSetting(ToFile, Threshold, OnScreen);
   return TRUE;
 }

@@ -1,9 +1,9 @@
 #include "control/options/region_options.h"
 
 #include "control/command_line/command_table.h"
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "control/config/ini_settings.h"
 #include "firmware/layout/descriptor_regions.h"
 #include "firmware/layout/flash_part.h"

@@ -1,12 +1,12 @@
 #include "control/options/retry_options.h"
 
 #include "control/command_line/command_table.h"
-#include "control/output/log.h"
-#include "control/output/timing.h"
+#include "base/log.h"
+#include "base/timing.h"
 #include "control/config/ini_settings.h"
-#include "control/helpers/number_helpers.h"
-#include "control/helpers/string_helpers.h"
-#include "control/helpers/tokenizers.h"
+#include "base/number_helpers.h"
+#include "base/string_helpers.h"
+#include "base/tokenizers.h"
 #include "uefi/strings.h"
 
 static UINT8 SmiRetryCountOption = 5;

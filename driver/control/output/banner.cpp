@@ -1,6 +1,6 @@
 #include "control/output/banner.h"
 
-#include "control/output/console.h"
+#include "base/console.h"
 #include "uefi/memory.h"
 #include "uefi/print.h"
 

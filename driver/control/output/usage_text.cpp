@@ -1,7 +1,7 @@
 #include "control/output/usage_text.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "firmware/platform/hook_points.h"
 #include "firmware/platform/platform_status.h"
 

@@ -1,7 +1,7 @@
 #include "control/run/bios_region_image.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/capsule_slot_search.h"
 #include "firmware/layout/descriptor_regions.h"
 #include "firmware/layout/flash_part.h"

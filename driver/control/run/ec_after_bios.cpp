@@ -2,7 +2,7 @@
 
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/components/ec_update.h"
 #include "firmware/images/secure_capsule.h"
 #include "firmware/update/secure_flash.h"

@@ -1,7 +1,7 @@
 #include "control/run/flash_confirm.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "firmware/platform/hook_points.h"
 
 BOOLEAN ConfirmFlash() {

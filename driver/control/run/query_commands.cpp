@@ -4,7 +4,7 @@
 #include "control/command_line/command_table.h"
 #include "control/command_line/option_values.h"
 #include "control/options/fd_extraction.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "control/run/rom_save.h"
 #include "control/output/usage_text.h"
 #include "firmware/images/bvdt_region_map.h"

@@ -1,8 +1,8 @@
 #include "control/run/run_setup.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/platform/anti_theft.h"
 #include "firmware/layout/descriptor_regions.h"
 #include "firmware/components/ec_data_buffer.h"

@@ -1,8 +1,8 @@
 #include "control/run/update_route.h"
 
 #include "control/config/ini_settings.h"
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "control/config/override_variables.h"
 #include "firmware/update/block_update_routes.h"
 #include "firmware/components/extra_data.h"

@@ -1,8 +1,8 @@
 #include "firmware/components/customize_data.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/string_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/string_helpers.h"
 #include "uefi/strings.h"
 
 static CHAR16 EdtCommandList[EDT_COMMAND_SLOTS][EDT_COMMAND_CHARS] = {};

@@ -1,6 +1,6 @@
 // The customize-data list and the "-edt" run.
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/components/customize_data.h"
 
 static constexpr UINT32 CUSTOMIZE_DATA_ENTRIES = 9;

@@ -1,6 +1,6 @@
 #include "firmware/components/device_firmware.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The device functions are not sent yet: no device can be updated.
 BOOLEAN UpdateAllDeviceFirmware(const UINT8 *Blob, UINT32 Size) {

@@ -1,7 +1,7 @@
 #include "firmware/components/ec_data_buffer.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 
 static UINT8 *EcDataBuffer = NULL;
 static UINT32 EcDataSize = 0;

@@ -1,6 +1,6 @@
 #include "firmware/components/ec_part_size.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // 21h is not sent yet: the EC part is not known, and no image is held back
 // for its size.

@@ -1,6 +1,6 @@
 #include "firmware/components/ec_update.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The EC functions are not sent yet: the EC cannot be written.
 BOOLEAN UpdateEc(UINT8 SingleCall) {

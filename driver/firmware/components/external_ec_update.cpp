@@ -1,6 +1,6 @@
 #include "firmware/components/external_ec_update.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The external EC route is not in place yet: the EC cannot be written.
 BOOLEAN UpdateExternalEcInCommandLine() {

@@ -1,6 +1,6 @@
 #include "firmware/components/external_ec_version.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The conditional-data check (45h) is not sent yet: no version to show.
 BOOLEAN QueryExternalEcVersion(const CHAR16 *FileName) {

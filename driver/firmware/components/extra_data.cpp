@@ -1,6 +1,6 @@
 #include "firmware/components/extra_data.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 namespace {
 UINT8 PassProgressToBiosEnabled = 1;

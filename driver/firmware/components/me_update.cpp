@@ -1,7 +1,7 @@
 #include "firmware/components/me_update.h"
 
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
+#include "base/log.h"
 
 // Neither ME route is in place yet: an ME image that was asked for cannot be
 // written, and the update that needs it fails.

@@ -2,8 +2,8 @@
 
 #include <stddef.h>
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/bvdt_tags.h"
 
 namespace {

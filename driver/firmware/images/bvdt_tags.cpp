@@ -1,6 +1,6 @@
 #include "firmware/images/bvdt_tags.h"
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "firmware/images/capsule_slot_search.h"
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 
 namespace {
 

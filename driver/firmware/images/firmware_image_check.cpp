@@ -1,6 +1,6 @@
 #include "firmware/images/firmware_image_check.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // 4Dh is not sent yet: as with a firmware that does not know it, the image
 // is allowed.

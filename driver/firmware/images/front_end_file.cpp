@@ -1,5 +1,5 @@
 // The front-end application's file: its name, and the packs it may carry.
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/images/packages.h"
 #include "uefi/memory.h"
 #include "uefi/strings.h"

@@ -1,7 +1,7 @@
 #include "firmware/images/image_piece_check.h"
 
 #include "control/command_line/command_table.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/components/ec_data_buffer.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/transport/zenti_own_routines.h"

@@ -1,8 +1,8 @@
 #include "firmware/images/multi_sku_capsule.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 #include "firmware/images/bvdt_info.h"
 #include "uefi/print.h"
 

@@ -1,7 +1,7 @@
 // The multi-SKU choice for this board: the board's model name from the
 // firmware picks the capsule's image.
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/multi_sku_capsule.h"
 #include "firmware/platform/platform_info.h"
 

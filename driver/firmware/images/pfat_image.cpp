@@ -1,6 +1,6 @@
 #include "firmware/images/pfat_image.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // PFAT images are not read yet: no image counts as one, and the PFAT route
 // cannot write.

@@ -1,7 +1,7 @@
 #include "firmware/images/secure_capsule.h"
 
-#include "control/output/log.h"
-#include "control/run/run_mode.h"
+#include "base/log.h"
+#include "base/run_mode.h"
 #include "firmware/images/capsule_slot_search.h"
 #include "image_slots.h"
 

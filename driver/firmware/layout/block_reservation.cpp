@@ -2,8 +2,8 @@
 
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/block_table.h"
 #include "firmware/platform/platform_info.h"
 #include "firmware/layout/region_selection.h"

@@ -1,8 +1,8 @@
 #include "firmware/layout/block_table.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/flash_part.h"
 #include "uefi/print.h"
 

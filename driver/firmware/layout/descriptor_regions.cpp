@@ -2,10 +2,10 @@
 
 #include "uefi/memory.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/output/printers.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/printers.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_transport.h"

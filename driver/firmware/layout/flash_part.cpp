@@ -1,6 +1,6 @@
 #include "firmware/layout/flash_part.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/transport/zenti_transport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "firmware/layout/region_selection.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 #include "control/options/region_options.h"
 #include "firmware/layout/block_table.h"
 #include "firmware/layout/descriptor_regions.h"

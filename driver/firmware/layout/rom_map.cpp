@@ -1,8 +1,8 @@
 #include "firmware/layout/rom_map.h"
 
 #include "control/config/ini_settings.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/bvdt_region_map.h"
 #include "firmware/layout/rom_region_types.h"
 #include "firmware/transport/zenti_transport.h"

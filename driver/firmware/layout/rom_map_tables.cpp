@@ -1,6 +1,6 @@
 // The private and protection region tables of the query commands and the log.
-#include "control/output/printers.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/printers.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/layout/rom_map.h"
 #include "firmware/layout/rom_region_types.h"

@@ -1,6 +1,6 @@
 #include "firmware/layout/rom_region_types.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/transport/zenti_status.h"
 
 namespace {

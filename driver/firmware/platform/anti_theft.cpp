@@ -1,7 +1,7 @@
 #include "firmware/platform/anti_theft.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "firmware/transport/zenti_transport.h"
 
 namespace {

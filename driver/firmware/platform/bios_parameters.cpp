@@ -1,8 +1,8 @@
 #include "firmware/platform/bios_parameters.h"
 
 #include "control/command_line/command_table.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/output/log.h"
+#include "base/memory_helpers.h"
+#include "base/log.h"
 #include "firmware/components/ec_commands.h"
 #include "image_slots.h"
 #include "uefi/strings.h"

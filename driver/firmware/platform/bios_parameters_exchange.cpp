@@ -1,5 +1,5 @@
 // The parameter words through ZENTI 19h, and the firmware's answer.
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/platform/bios_parameters.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_own_routines.h"

@@ -1,6 +1,6 @@
 #include "firmware/platform/common_flash.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // 44h is not sent yet: no answer is kept, so none refuses the flash.
 BOOLEAN FuncCommonFlash() {

@@ -1,6 +1,6 @@
 #include "firmware/platform/common_flash_answer.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 namespace {
 

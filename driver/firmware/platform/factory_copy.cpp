@@ -1,6 +1,6 @@
 #include "firmware/platform/factory_copy.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_own_routines.h"
 #include "firmware/transport/zenti_status.h"

@@ -1,7 +1,7 @@
 #include "firmware/platform/hook_points.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "firmware/transport/zenti_transport.h"
 
 const CodeTextEntry HookPointNames[] = {

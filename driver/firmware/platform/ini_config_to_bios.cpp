@@ -1,7 +1,7 @@
 #include "firmware/platform/ini_config_to_bios.h"
 
 #include "control/config/platform_ini.h"
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_status.h"
 #include "firmware/transport/zenti_transport.h"

@@ -1,8 +1,8 @@
 #include "firmware/platform/platform_status.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/transport/acpi_tables.h"
 #include "firmware/platform/platform_status_state.h"
 #include "firmware/transport/zenti_transport.h"

@@ -2,8 +2,8 @@
 
 #include "control/command_line/command_table.h"
 #include "control/config/ini_settings.h"
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "firmware/platform/whole_rom_map.h"
 
 BOOLEAN CheckSecureBootNvStorage() {

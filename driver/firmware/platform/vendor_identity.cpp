@@ -1,6 +1,6 @@
 // The two vendor identities: the host bridge's PCI subsystem vendor and the
 // platform vendor, which the firmware's 10h answer replaces.
-#include "control/output/log.h"
+#include "base/log.h"
 #include "firmware/transport/pci_config.h"
 #include "firmware/platform/platform_status.h"
 #include "firmware/platform/platform_status_state.h"

@@ -1,6 +1,6 @@
 #include "firmware/transport/io_port_read.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 #include "uefi/io.h"
 
 BOOLEAN ReadIoValue(UINT16 Port, UINT8 Width, UINT32 *Value) {

@@ -1,6 +1,6 @@
 #include "firmware/transport/pci_config.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 #include "uefi/globals.h"
 #include "uefi/protocols/pci_root_bridge_io.h"
 

@@ -1,6 +1,6 @@
 // The firmware's command-buffer area and its temporary re-divisions.
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/transport/smi_buffer_state.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_transport.h"

@@ -1,7 +1,7 @@
 #include "firmware/transport/reserved_memory_query.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/transport/zenti_transport.h"
 
 namespace {

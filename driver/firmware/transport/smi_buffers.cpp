@@ -1,7 +1,7 @@
 #include "firmware/transport/smi_buffers.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/transport/smi_buffer_state.h"
 #include "uefi/globals.h"
 

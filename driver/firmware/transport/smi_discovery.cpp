@@ -1,8 +1,8 @@
 #include "firmware/transport/smi_discovery.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/transport/acpi_tables.h"
 #include "firmware/transport/reserved_memory_query.h"
 #include "firmware/transport/smi_buffers.h"

@@ -1,6 +1,6 @@
 #include "firmware/transport/zenti_status.h"
 
-#include "control/output/console.h"
+#include "base/console.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "firmware/update/block_action_log.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/block_table.h"
 #include "firmware/layout/flash_part.h"
 #include "uefi/print.h"

@@ -1,7 +1,7 @@
 #include "firmware/update/bvdt_block.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/bvdt_tags.h"
 #include "firmware/update/rom_read.h"
 #include "firmware/platform/whole_rom_map.h"

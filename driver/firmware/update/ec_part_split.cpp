@@ -1,8 +1,8 @@
 #include "firmware/update/ec_part_split.h"
 
 #include "control/command_line/command_table.h"
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 #include "firmware/components/ec_part_size.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/images/secure_capsule.h"

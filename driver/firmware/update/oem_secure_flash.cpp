@@ -1,6 +1,6 @@
 #include "firmware/update/oem_secure_flash.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The 4Ch probe is not sent yet: every platform counts as a legacy one, as
 // after an unanswered probe, and the route cannot write.

@@ -1,7 +1,7 @@
 #include "firmware/update/preflash_erase.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/update/block_write.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/layout/rom_map.h"

@@ -1,6 +1,6 @@
 #include "firmware/update/protect_area_flash.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 static UINT8 ProtectAreaTypeOption = 0xFF;
 static UINT8 PbiCommandGiven = 0;

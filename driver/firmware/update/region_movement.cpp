@@ -1,9 +1,9 @@
 #include "firmware/update/region_movement.h"
 
 #include "control/config/ini_settings.h"
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/images/bvdt_region_map.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/platform/hook_points.h"

@@ -1,7 +1,7 @@
 #include "firmware/update/rom_read.h"
 
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_own_routines.h"

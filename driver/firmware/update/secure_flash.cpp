@@ -1,6 +1,6 @@
 #include "firmware/update/secure_flash.h"
 
-#include "control/output/log.h"
+#include "base/log.h"
 
 // The 48h probe is not sent yet: every platform counts as a legacy one, as
 // after an unanswered probe, and no capsule is ever handed over.

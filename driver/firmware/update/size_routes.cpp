@@ -1,8 +1,8 @@
 #include "firmware/update/size_routes.h"
 
-#include "control/output/console.h"
-#include "control/output/log.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/memory_helpers.h"
 #include "control/options/region_options.h"
 #include "firmware/layout/block_reservation.h"
 #include "firmware/layout/descriptor_regions.h"

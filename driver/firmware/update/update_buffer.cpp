@@ -1,6 +1,6 @@
 #include "firmware/update/update_buffer.h"
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "firmware/layout/flash_part.h"
 
 namespace {

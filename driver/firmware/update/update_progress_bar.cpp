@@ -1,8 +1,8 @@
 #include "firmware/update/update_progress_bar.h"
 
 #include "control/config/ini_settings.h"
-#include "control/output/console.h"
-#include "control/output/timing.h"
+#include "base/console.h"
+#include "base/timing.h"
 #include "uefi/globals.h"
 #include "uefi/protocols/simple_text_out.h"
 

@@ -1,4 +1,4 @@
-#include "control/run/run_mode.h"
+#include "base/run_mode.h"
 
 UINT8 CurrentFlashRunMode = FlashRunModeShell;
 

@@ -20,6 +20,12 @@ struct LogSwitchBytes {
 extern LogSwitchBytes LogSwitches;  // all 0 at load: every message is dropped
 
 void SetLogSetting(UINT8 ToFile, UINT8 Threshold, UINT8 OnScreen);
+
+// Where the file half of the log goes: the run's log set-up installs the file
+// helpers' append here, so this layer knows nothing of files or volumes. With
+// no sink installed, messages reach the console only.
+using LogFileSink = BOOLEAN (*)(const CHAR16 *Name, const VOID *Data, UINT32 Size);
+void SetLogFileSink(LogFileSink Sink);
 UINT8 IsLogToFileEnabled();
 UINT8 IsLogOnScreenEnabled();
 

@@ -1,4 +1,4 @@
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 
 #include "uefi/globals.h"
 #include "uefi/memory.h"

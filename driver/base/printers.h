@@ -2,8 +2,8 @@
 // either: a map shown on request and logged otherwise.
 #pragma once
 
-#include "control/output/console.h"
-#include "control/output/log.h"
+#include "base/console.h"
+#include "base/log.h"
 
 struct ScreenPrinter {
   template <typename... Arguments>

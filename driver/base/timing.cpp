@@ -1,7 +1,7 @@
-#include "control/output/timing.h"
+#include "base/timing.h"
 
-#include "control/output/console.h"
-#include "control/helpers/memory_helpers.h"
+#include "base/console.h"
+#include "base/memory_helpers.h"
 #include "uefi/globals.h"
 #include "uefi/io.h"
 

@@ -1,6 +1,6 @@
-#include "control/helpers/string_helpers.h"
+#include "base/string_helpers.h"
 
-#include "control/helpers/memory_helpers.h"
+#include "base/memory_helpers.h"
 #include "uefi/strings.h"
 
 namespace {

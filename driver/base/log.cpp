@@ -1,9 +1,8 @@
-#include "control/output/log.h"
+#include "base/log.h"
 
-#include "control/output/console.h"
-#include "control/files/files.h"
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
+#include "base/console.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
 #include "uefi/print.h"
 
 LogSwitchBytes LogSwitches = {};
@@ -20,6 +19,7 @@ CHAR8 LogFileText[kFileTextBytes];
 // Set while a message is being written: a message raised on the way (by the
 // file helpers, say) would overwrite the shared buffers, so it is dropped.
 bool Writing = false;
+LogFileSink FileSink = nullptr;
 
 bool ReachesFile(UINT8 Level) { return LogSwitches.ToFile != 0 && Level <= LogSwitches.Threshold; }
 
@@ -28,6 +28,8 @@ bool ReachesFile(UINT8 Level) { return LogSwitches.ToFile != 0 && Level <= LogSw
 bool IsWanted(UINT8 Level) { return LogSwitches.OnScreen != 0 || ReachesFile(Level); }
 
 }  // namespace
+
+void SetLogFileSink(LogFileSink Sink) { FileSink = Sink; }
 
 void SetLogSetting(UINT8 ToFile, UINT8 Threshold, UINT8 OnScreen) {
   LogSwitches.ToFile = ToFile;
@@ -60,7 +62,7 @@ void LogMessage(UINT8 Level, const CHAR16 *Format, ...) {
     ZeroBuffer(LogFileText, sizeof(LogFileText));
     UnicodeToAscii(LogText, LogFileText, sizeof(LogFileText));
     // A failed write is ignored: the file only loses this message.
-    AppendBufferToFile(LogFileName, LogFileText, GetAsciiStringLength(LogFileText));
+    if (FileSink != nullptr) FileSink(LogFileName, LogFileText, GetAsciiStringLength(LogFileText));
   }
   Writing = false;
 }

@@ -1,4 +1,4 @@
-#include "control/helpers/tokenizers.h"
+#include "base/tokenizers.h"
 
 CHAR8 *AsciiStrTokPosition = nullptr;
 CHAR16 *UnicodeStrTokPosition = nullptr;

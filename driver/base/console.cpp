@@ -1,8 +1,8 @@
-#include "control/output/console.h"
+#include "base/console.h"
 
-#include "control/helpers/memory_helpers.h"
-#include "control/helpers/string_helpers.h"
-#include "control/helpers/tokenizers.h"
+#include "base/memory_helpers.h"
+#include "base/string_helpers.h"
+#include "base/tokenizers.h"
 #include "uefi/globals.h"
 #include "uefi/print.h"
 #include "uefi/protocols/simple_text_in.h"

@@ -1,7 +1,7 @@
-#include "control/helpers/number_helpers.h"
+#include "base/number_helpers.h"
 
-#include "control/output/log.h"
-#include "control/helpers/tokenizers.h"
+#include "base/log.h"
+#include "base/tokenizers.h"
 
 namespace {
 
