@@ -2,7 +2,12 @@
 // settings.
 #pragma once
 
+#include "firmware/platform/platform_status.h"
 #include "uefi/base.h"
+
+// A (group, bit) pair is allowed when the group is below the filter's count
+// and the bit is set in its mask byte.
+BOOLEAN IsFilterBitAllowed(const CommandFilterTable &Filter, UINT8 Group, UINT8 Bit);
 
 // Forces the settings of barred filter bits to their fixed values; TRUE.
 BOOLEAN CheckIniWithCommandFilter();

@@ -31,10 +31,6 @@ static_assert(sizeof(OptionFilterTable) / sizeof(OptionFilterTable[0]) == 41);
 static constexpr UINT32 FILTER_TEXT_CHARS = 512;
 static constexpr UINT32 FILTER_TOKEN_CHARS = 128;
 
-static BOOLEAN IsFilterBitAllowed(const CommandFilterTable &Filter, UINT8 Group, UINT8 Bit) {
-  return Group < Filter.GroupCount && Group < sizeof(Filter.Mask) && (Filter.Mask[Group] & (1u << Bit)) != 0;
-}
-
 // The token as the table names it: lower case, its first '/' made '-', cut
 // after its first ':'. A token too long for the work buffer is cut too; no
 // row is that long, so it stays refused.
