@@ -60,6 +60,27 @@ struct PciHostBridge {
   uint16_t subsystemVendorId = 0x7A84;  // offset 2Ch
 };
 
+// What the board's devices answer to reads that name them directly (the
+// [MULTI_FD] conditions): I/O ports, byte by byte (a wider read takes the
+// following ports as its higher bytes; a port not listed reads FFh), PCI
+// configuration registers, and bytes of physical memory.
+struct PciRegister {
+  uint8_t bus;
+  uint8_t device;
+  uint8_t function;
+  uint8_t offset;
+  uint32_t value;
+};
+struct MemoryBytes {
+  uint32_t address;  // inside the simulated memory (the legacy area E0000h-FFFFFh is)
+  std::vector<uint8_t> bytes;
+};
+struct BoardDevices {
+  std::map<uint16_t, uint8_t> ioPorts;
+  std::vector<PciRegister> pciRegisters;
+  std::vector<MemoryBytes> memory;
+};
+
 // 10h: may this tool flash, and which interface version.
 struct FlashPermission {
   uint8_t permission = 1;              // AH; 1 allows
@@ -207,6 +228,18 @@ struct FactoryCopy {
   uint32_t restores = 0;       // requests carried out
 };
 
+// 43h: the system password. The firmware keeps its own password and judges
+// the one a check hands over; of a check it records only the verdict.
+struct SystemPassword {
+  bool supported = true;     // false: 43h answers EFh
+  uint8_t statusAnswer = 0;  // to "is a password set": 0 none, 1 or 2 set, others undefined
+  std::string password;      // the right one
+  // Answered to a check in place of the verdict (an undefined answer).
+  std::optional<uint8_t> checkAnswer;
+  uint32_t statusQueries = 0;
+  std::vector<bool> checks;  // each check: true when the password was right
+};
+
 // 1Bh: one piece of an image the firmware checked (EDI, ECX, the bytes).
 struct ImagePiece {
   uint32_t address;  // flash address, or the offset of an EC piece
@@ -254,6 +287,7 @@ struct Board {
   ZentiSignature zentiSignature;
   AcpiTables acpi;
   PciHostBridge pci;
+  BoardDevices devices;
 
   FlashPermission permission;
   PowerState power;
@@ -273,6 +307,7 @@ struct Board {
   std::vector<OemOdmReport> oemOdmReports;
   FactoryCopy factoryCopy;
   ImageCheck imageCheck;
+  SystemPassword systemPassword;
 
   ParameterWords parameterWords;
   std::vector<SettingsTables> settingsReceived;  // each 1Dh call's tables, in order

@@ -1,5 +1,6 @@
 #include "sim/firmware/call_context.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sim/uefi/arena.h"
@@ -12,6 +13,12 @@ std::optional<std::vector<uint8_t>> ZentiCallContext::Read(uint64_t address, uin
   std::vector<uint8_t> bytes(length);
   if (length != 0) std::memcpy(bytes.data(), Arena::Pointer(address), length);
   record_.reads.push_back({static_cast<uint32_t>(address), bytes});
+  return bytes;
+}
+
+std::optional<std::vector<uint8_t>> ZentiCallContext::ReadSecret(uint64_t address, uint64_t length) {
+  std::optional<std::vector<uint8_t>> bytes = Read(address, length);
+  if (bytes) std::fill(record_.reads.back().bytes.begin(), record_.reads.back().bytes.end(), 0);
   return bytes;
 }
 

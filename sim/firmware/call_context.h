@@ -25,6 +25,9 @@ class ZentiCallContext {
   // length bytes at a physical address; nullopt when the range is not wholly
   // simulated memory (a real handler refuses such a buffer).
   std::optional<std::vector<uint8_t>> Read(uint64_t address, uint64_t length);
+  // The same for a request that carries a secret: the access is recorded
+  // with its bytes zeroed, so that no record of the call keeps it.
+  std::optional<std::vector<uint8_t>> ReadSecret(uint64_t address, uint64_t length);
   // false (nothing written) when the range is not wholly simulated memory.
   bool Write(uint64_t address, std::span<const uint8_t> bytes);
 

@@ -1,5 +1,6 @@
 // The end of a run: EndProgram and the key pause after a successful run.
 #include "control/command_line/command_table.h"
+#include "control/command_line/option_values.h"
 #include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
 #include "base/console.h"
@@ -32,6 +33,8 @@ static BOOLEAN IsForcedCapsuleRunWithoutPause() {
 
 VOID EFIAPI EndProgram() {
   TraceEnter("EndProgram");
+  // A typed password is gone once the run ends, whether it was checked or not.
+  ClearCommandPasswords();
   FreeCustomizeData();
   SMI_ApHookPoint(HOOK_AP_TERMINATE);
   if (IsUefiMode() && IsPlatformVendor(kHoldScreenVendorId)) {
