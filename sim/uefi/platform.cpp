@@ -27,6 +27,17 @@ Platform::Platform() {
   conIn_ = std::make_unique<ConsoleIn>();
   pci_ = std::make_unique<PciConfigSpace>();
   cpu_ = std::make_unique<CpuArch>(clock_);
+  rtc_ = std::make_unique<CmosRtc>(clock_);
+  io_.Register(CmosRtc::kIndexPort, 2,
+               {[this](uint16_t port, uint8_t) -> uint32_t {
+                  return port == CmosRtc::kIndexPort ? rtc_->ReadIndex() : rtc_->ReadData();
+                },
+                [this](uint16_t port, uint8_t, uint32_t value) {
+                  if (port == CmosRtc::kIndexPort)
+                    rtc_->WriteIndex(static_cast<uint8_t>(value));
+                  else
+                    rtc_->WriteData(static_cast<uint8_t>(value));
+                }});
 
   FillBootServices(bootServices_);
   FillRuntimeServices(runtimeServices_);

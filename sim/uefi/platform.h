@@ -1,6 +1,6 @@
 // The simulated laptop of one test process: memory, system table, boot and
-// runtime services, protocol database, consoles, volumes, PCI, I/O ports,
-// CPU timer, capsule progress and the image loader.
+// runtime services, protocol database, consoles, volumes, PCI, I/O ports
+// (with the CMOS clock), CPU timer, capsule progress and the image loader.
 //
 // At most one Platform lives at a time (its memory sits at fixed addresses and
 // the services find it without a This pointer). Each test runs in its own
@@ -16,6 +16,7 @@
 #include "sim/uefi/arena.h"
 #include "sim/uefi/capsule_progress.h"
 #include "sim/uefi/clock.h"
+#include "sim/uefi/cmos_rtc.h"
 #include "sim/uefi/console_in.h"
 #include "sim/uefi/console_out.h"
 #include "sim/uefi/cpu_arch.h"
@@ -53,6 +54,7 @@ class Platform {
   ConsoleIn &Keys() { return *conIn_; }
   PciConfigSpace &Pci() { return *pci_; }
   IoBus &Io() { return io_; }
+  CmosRtc &Rtc() { return *rtc_; }  // on ports 70h and 71h of Io()
   CpuArch &Cpu() { return *cpu_; }
 
   // Installs the capsule update progress protocol (once) and gives its record.
@@ -105,6 +107,7 @@ class Platform {
   std::unique_ptr<ConsoleIn> conIn_;
   std::unique_ptr<PciConfigSpace> pci_;
   IoBus io_;
+  std::unique_ptr<CmosRtc> rtc_;
   std::unique_ptr<CpuArch> cpu_;
   std::unique_ptr<CapsuleProgress> progress_;
   std::vector<std::unique_ptr<Volume>> volumes_;

@@ -3,5 +3,10 @@
 
 #include "uefi/base.h"
 
-// TRUE when the alarm was set.
+// Arms the alarm Seconds (taken modulo one day) after the current time; TRUE
+// when it was set, FALSE when the after-flash action is not shutdown.
 BOOLEAN SetAutoWakeup(UINT32 Seconds);
+
+// CMOS register access through index port 70h and data port 71h.
+UINT8 ReadCmos(UINT8 Register);
+VOID WriteCmos(UINT8 Register, UINT8 Value);
