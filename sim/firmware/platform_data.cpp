@@ -5,6 +5,7 @@
 
 #include "sim/firmware/acpi_tables.h"
 #include "sim/firmware/record_bytes.h"
+#include "sim/uefi/failure.h"
 #include "sim/uefi/platform.h"
 #include "uefi/protocols/acpi.h"
 
@@ -27,6 +28,34 @@ void PlatformData::Rewrite() {
   WriteSignature();
   WriteAcpiTables();
   platform_.Pci().SetSubsystemVendorId(board_.pci.subsystemVendorId);
+  InstallDevices();
+}
+
+void PlatformData::InstallDevices() {
+  const BoardDevices &devices = board_.devices;
+  for (const PciRegister &r : devices.pciRegisters) platform_.Pci().Write32(r.bus, r.device, r.function, r.offset, r.value);
+  for (const MemoryBytes &m : devices.memory) {
+    if (!Arena::Contains(m.address, m.bytes.size())) {
+      ReportFailure("board memory bytes at " + std::to_string(m.address) + " lie outside the simulated memory");
+      continue;
+    }
+    platform_.Memory().Write(m.address, m.bytes);
+  }
+  for (const auto &[port, value] : devices.ioPorts) {
+    (void)value;
+    Board &board = board_;
+    platform_.Io().Register(port, 1,
+                            {[&board](uint16_t at, uint8_t width) -> uint32_t {
+                               uint32_t answer = 0;
+                               for (uint8_t i = 0; i < width; ++i) {
+                                 auto found = board.devices.ioPorts.find(static_cast<uint16_t>(at + i));
+                                 answer |= uint32_t{found != board.devices.ioPorts.end() ? found->second : uint8_t{0xFF}}
+                                           << (8 * i);
+                               }
+                               return answer;
+                             },
+                             [](uint16_t, uint8_t, uint32_t) {}});
+  }
 }
 
 void PlatformData::PlaceReservedMemory() {

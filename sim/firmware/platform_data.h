@@ -2,8 +2,9 @@
 // from the board into the simulated platform: "$ZENTI" and the command value
 // in the legacy area, the ACPI tables behind the configuration table (RSDP,
 // RSDT, FACP with the SMI command port, DSDT, ZENT), the host bridge's
-// subsystem vendor ID, and the reserved memory, placed in platform pages when
-// the board gives no address.
+// subsystem vendor ID, the board's devices (I/O ports, PCI registers,
+// memory bytes), and the reserved memory, placed in platform pages when the
+// board gives no address.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,7 @@ class PlatformData {
   void PlaceReservedMemory();
   void WriteSignature();
   void WriteAcpiTables();
+  void InstallDevices();
   uint64_t Put(const std::vector<uint8_t> &table);  // into the ACPI area
 
   Platform &platform_;
