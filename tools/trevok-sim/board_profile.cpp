@@ -501,6 +501,21 @@ struct RecordFields<sim::ImageCheck> {
   }
 };
 
+// What 43h answers; the checks made are run state.
+template <>
+struct RecordFields<sim::SystemPassword> {
+  static const FieldTable<sim::SystemPassword> &Table() {
+    using R = sim::SystemPassword;
+    static const FieldTable<R> table = {
+        Field("supported", &R::supported),
+        Field("statusAnswer", &R::statusAnswer),
+        Field("password", &R::password),
+        Field("checkAnswer", &R::checkAnswer),
+    };
+    return table;
+  }
+};
+
 // What 19h answers; the words received are run state.
 template <>
 struct RecordFields<sim::ParameterWords> {
@@ -544,6 +559,7 @@ struct RecordFields<BoardProfile> {
         Field("factoryCopy", &P::board, &B::factoryCopy),
         Field("imageCheck", &P::board, &B::imageCheck),
         Field("parameterWords", &P::board, &B::parameterWords),
+        Field("systemPassword", &P::board, &B::systemPassword),
     };
     return table;
   }

@@ -274,6 +274,20 @@ std::string FormatSummary(const RunRecord &record) {
     Line(out, "1Dh passed", SettingsText(record.board->settingsReceived.back()));
   if (record.board != nullptr && !record.board->parameterWords.received.empty())
     Line(out, "19h words", WordsText(record.board->parameterWords.received.back()));
+  if (record.board != nullptr) {
+    const sim::SystemPassword &password = record.board->systemPassword;
+    if (password.statusQueries + password.checks.size() != 0) {
+      std::string text = "asked whether one is set " + std::to_string(password.statusQueries) + "x";
+      for (bool right : password.checks) text += std::string(", checked: ") + (right ? "right" : "wrong");
+      Line(out, "password", "43h " + text);
+    }
+  }
+  if (record.wakeAlarm) {
+    char text[64];
+    std::snprintf(text, sizeof text, "RTC alarm at %02u:%02u:%02u, alarm interrupt %s", record.wakeAlarm->hour,
+                  record.wakeAlarm->minute, record.wakeAlarm->second, record.wakeAlarmEnabled ? "on" : "off");
+    Line(out, "wake-up", text);
+  }
   if (record.board == nullptr || record.board->completions.empty()) {
     Line(out, "completion", "none sent (no 16h)");
   } else {

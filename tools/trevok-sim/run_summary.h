@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/firmware/board.h"
 #include "sim/firmware/zenti_call.h"
+#include "sim/uefi/cmos_rtc.h"
 
 namespace simtool {
 
@@ -26,6 +28,9 @@ struct RunRecord {
   // is as large as the ROM: the flash is compared with it after the run.
   std::string imageName;
   std::vector<uint8_t> image;
+  // The RTC alarm when the run wrote it, with the alarm interrupt's state.
+  std::optional<sim::RtcTime> wakeAlarm;
+  bool wakeAlarmEnabled = false;
 };
 
 // Blocks of the board's erase geometry where two ROM images differ (both the

@@ -126,6 +126,11 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     record.calls = firmware.handler().Calls();
     record.board = &firmware.board();
     record.keysRead = frontEnd.Keys().KeysConsumed();
+    const sim::CmosRtc &rtc = frontEnd.Platform().Rtc();
+    if (rtc.AlarmWrites() != 0) {
+      record.wakeAlarm = rtc.Alarm();
+      record.wakeAlarmEnabled = (rtc.StatusB() & sim::CmosRtc::kAlarmEnable) != 0;
+    }
     if (options.summary) {
       const std::string summary = FormatSummary(record);
       std::fputs(summary.c_str(), out);
