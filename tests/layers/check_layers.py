@@ -15,6 +15,7 @@ DRIVER = ROOT / "driver"
 FIRMWARE_READS_OF_CONTROL = {
     "control/config/ini_settings.h",
     "control/config/platform_ini.h",
+    "control/config/multi_fd.h",
     "control/command_line/command_table.h",
     "control/options/retry_options.h",
     "control/options/region_options.h",

@@ -5,6 +5,7 @@
 #include "control/config/platform_ini.h"
 #include "base/console.h"
 #include "base/log.h"
+#include "firmware/images/packages.h"
 #include "base/memory_helpers.h"
 #include "base/run_mode.h"
 #include "control/run/run_setup.h"
@@ -36,6 +37,7 @@ VOID EFIAPI EndProgram() {
   // A typed password is gone once the run ends, whether it was checked or not.
   ClearCommandPasswords();
   FreeCustomizeData();
+  FreePackage();
   SMI_ApHookPoint(HOOK_AP_TERMINATE);
   if (IsUefiMode() && IsPlatformVendor(kHoldScreenVendorId)) {
     if (IsForcedCapsuleRunWithoutPause()) {

@@ -1,4 +1,4 @@
-// The front-end application's file: its name, and the packs it may carry.
+// The front-end application's file name, taken from the front end's argv[0].
 #include "base/log.h"
 #include "firmware/images/packages.h"
 #include "uefi/memory.h"
@@ -30,24 +30,3 @@ VOID SetApplication(const CHAR16 *Argument0) {
 }
 
 CHAR16 *GetApplicationName() { return ApplicationFileName[0] != 0 ? ApplicationFileName : NULL; }
-
-// The packs are not read yet: the run is never in package mode and has no
-// INI pack.
-BOOLEAN SetPackageStatus() {
-  TraceEnter("SetPackageStatus");
-  TraceExit("SetPackageStatus", u"Packs not read");
-  return FALSE;
-}
-
-VOID GetIniPack(CHAR8 **Text, UINT32 *Size) {
-  if (Text != NULL) *Text = NULL;
-  if (Size != NULL) *Size = 0;
-}
-
-BOOLEAN GetInputImageFromPackage(UINT8 **Image, UINT32 *Size) {
-  if (Image != NULL) *Image = NULL;
-  if (Size != NULL) *Size = 0;
-  TraceEnter("GetInputImageFromPackage");
-  TraceExit("GetInputImageFromPackage", u"ROM pack header NOT found");
-  return FALSE;
-}

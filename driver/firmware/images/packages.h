@@ -1,4 +1,5 @@
-// Packages appended to the front-end application's file.
+// Packages appended to the front-end application's file: package mode, the
+// ROM and INI packs, the option filter, the image to flash and resources.
 #pragma once
 
 #include "uefi/base.h"
@@ -19,8 +20,13 @@ VOID SetApplication(const CHAR16 *Argument0);
 CHAR16 *GetApplicationName();
 // Reads the front end's file for its packs; FALSE when it cannot be read.
 BOOLEAN SetPackageStatus();
+// Releases what SetPackageStatus kept; package mode is off afterwards.
+VOID FreePackage();
 // The package's INI text and its size (NULL and 0 without an INI pack);
 // either out may be NULL.
 VOID GetIniPack(CHAR8 **Text, UINT32 *Size);
 // A new allocation holding the package's BIOS image to flash.
 BOOLEAN GetInputImageFromPackage(UINT8 **Image, UINT32 *Size);
+// Writes the named resource of the front-end file into a file of that name
+// in the current directory; a file the user already has is left alone.
+BOOLEAN GetResourceFile(const CHAR8 *Name);
