@@ -21,6 +21,7 @@ FIRMWARE_READS_OF_CONTROL = {
     "control/options/region_options.h",
     "control/files/files.h",
     "control/checks/platform_check.h",
+    "control/checks/password_check.h",
     "control/output/capsule_progress.h",
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

@@ -1,4 +1,5 @@
 #include "firmware/update/update_pass.h"
+#include "firmware/update/protect_area_flash.h"
 
 #include "control/output/capsule_progress.h"
 #include "control/config/ini_settings.h"
@@ -89,8 +90,9 @@ BOOLEAN UpdateProcEntire(const UINT8 *Image) {
   LogBlockProtectTable(Pass.Table, Count);
   SMI_ApHookPoint(HOOK_BEFORE_WRITE_ROM);
 
+  // A protect-area flash writes its one region and erases nothing else.
   const UINT8 EraseType = IniSettings.PreFlash.EraseDataType[0];
-  if (EraseType != 0xFF) {
+  if (EraseType != 0xFF && !IsPbiCommand()) {
     LogMessage(LogLevelDetail, u"Erase data type 0x%02X\r\n", EraseType);
     if (!EraseRegionByDataType(EraseType, Pass.Table)) return PassFailed(u"Pre flash erase data failed");
   }
