@@ -29,7 +29,10 @@ function(trevok_test name)
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TREVOK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Parameterised cases are named by their suites' name generators, never by
+  # the printed parameter (bytes of a record, pointers included, that change
+  # from run to run).
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 

@@ -1,6 +1,7 @@
 #include "dravin64/run.h"
 
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -23,13 +24,19 @@ void ReportPortRefusal(Context& ctx, int error) {
 }
 
 // Reads the whole image file. False (after its message) when it cannot be
-// opened, is empty or larger than the flash, or cannot be read whole.
+// opened as a regular file, is empty or larger than the flash, or cannot be
+// read whole. A directory or a device opens but has no size to take.
 bool ReadImage(Context& ctx, const char* file_name, std::vector<uint8_t>& image) {
   if (file_name == nullptr) {
     Print(ctx, "Error in opening file (no -f or --filename given)");
     return false;
   }
   std::FILE* file = std::fopen(file_name, "rb");
+  struct stat status {};
+  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
+    std::fclose(file);
+    file = nullptr;
+  }
   if (file == nullptr) {
     Print(ctx, "Error in opening file %s", file_name);
     return false;

@@ -106,6 +106,9 @@ const OptionCase kCases[] = {
     {"WrongDashOption", {"-x", "-f", "{img}"}, 1, "Usage: dravin64 [...]\n"},
     {"DashFWithoutName", {"-f"}, 1, "Usage: dravin64 [...]\n"},
     {"MissingFile", {"-f", "{img}.missing"}, 1, "Error in opening file {img}.missing"},
+    // Not a regular file: refused as one that cannot be opened, no size shown.
+    {"DirectoryAsImage", {"-f", "."}, 1, "Error in opening file ."},
+    {"DeviceAsImage", {"--filename", "/dev/null"}, 1, "Error in opening file /dev/null"},
     // Stopped after InitVariable.
     {"HelpThenParameterMessage", {"-f", "{img}", "/ah"}, 1, kSizeLine + kHelp + kPleaseCheck, 0, 0x66, kInitOnly},
     {"BurnInIgnoresWhatFollows", {"-f", "{img}", "/bi", "/zz", "/ah"}, 1, kSizeLine, 0, 0x66, kInitOnly},

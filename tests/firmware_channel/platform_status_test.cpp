@@ -207,7 +207,10 @@ TEST_P(BatteryPresence, IsAChargeFrom1To100) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BatteryPresence,
                          ::testing::Values(BatteryCase{0, 0}, BatteryCase{1, 1}, BatteryCase{100, 1},
-                                           BatteryCase{101, 0}));
+                                           BatteryCase{101, 0}),
+                         [](const ::testing::TestParamInfo<BatteryCase> &info) {
+                           return "Charge" + std::to_string(info.param.dcLife);
+                         });
 
 TEST_F(ChannelTest, FailedStatusIsNotSupport) {
   Open();

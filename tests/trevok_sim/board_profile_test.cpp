@@ -1,5 +1,6 @@
 // Board profiles: every kind of value the tables read, the faults a profile
 // can have (each named by where it is), and the committed profiles.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -156,7 +157,14 @@ TEST_P(BadProfiles, AreRefusedWithWhereAndWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadProfiles,
     testing::Values(
-        BadProfile{"NotJson", "{ power: }", "profile: not valid JSON"},
+        BadProfile{"NotJson", "{ power: }", "profile: not valid JSON at line 1, column 3: syntax error"},
+        BadProfile{"NotJsonOnALaterLine", "{\n  \"power\": {\n    \"acPresent\": tru\n  }\n}",
+                   "profile: not valid JSON at line 3, column 21: syntax error while parsing value - invalid literal"},
+        BadProfile{"UnclosedObject", "{\"power\": {}\n", "profile: not valid JSON at line 2, column 1:"},
+        BadProfile{"DuplicateKey", R"({"power": {}, "power": {"acPresent": false}})",
+                   "power: the key is given twice in one object"},
+        BadProfile{"DuplicateNestedKey", R"({"flash": {"wholeRomMap": [{"size": 1}, {"size": 1, "size": 2}]}})",
+                   "flash.wholeRomMap[1].size: the key is given twice in one object"},
         BadProfile{"NotAnObject", "[1]", "profile: expected an object"},
         BadProfile{"UnknownTopKey", R"({"powr": {}})", "powr: unknown key (known here: description, smi"},
         BadProfile{"UnknownNestedKey", R"({"flash": {"wholeRomMap": [{"sise": 1}]}})",
@@ -167,13 +175,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadProfile{"Negative", R"({"pci": {"subsystemVendorId": -1}})", "pci.subsystemVendorId: expected a number"},
         BadProfile{"Fraction", R"({"flash": {"size": 1.5}})", "flash.size: expected a number"},
         BadProfile{"SizeTooLarge", R"({"flash": {"size": "4GiB"}})", "flash.size: expected a number from 0 to 4294967295"},
+        BadProfile{"FlashOf1GiB", R"({"flash": {"size": "1GiB"}})",
+                   "flash.size: 1073741824 bytes (1024 MiB) is outside what the simulated board supports "
+                   "(128 KiB to 128 MiB)"},
+        BadProfile{"FlashBelow128KiB", R"({"flash": {"size": "64K"}})", "flash.size: 65536 bytes (64 KiB) is outside"},
+        BadProfile{"FlashNotWholeBlocks", R"({"flash": {"size": 16777472}})",
+                   "flash.size: 16777472 bytes is not a whole number of 4096 bytes (4 KiB) blocks"},
+        BadProfile{"BlockGroupsShortOfTheSize", R"({"flash": {"size": "1MiB", "blockGroups": [{"blockSize": "64K", "count": 15}]}})",
+                   "flash.blockGroups: the blocks cover 983040 bytes (960 KiB), flash.size is 1048576 bytes (1 MiB)"},
+        BadProfile{"BlockSizeNotInUnits", R"({"flash": {"size": "1MiB", "blockGroups": [{"blockSize": 100, "count": 1}]}})",
+                   "flash.blockGroups[0].blockSize: 100 bytes is not a multiple of 256"},
         BadProfile{"NotHex", R"({"identity": {"vendorId": "0xZZ"}})", "identity.vendorId: expected a number"},
         BadProfile{"TextForList", R"({"acpi": {"otherTables": "SSDT"}})", "acpi.otherTables: expected a list"},
         BadProfile{"UnknownEnum", R"({"reservedMemory": {"source": "bios"}})",
                    "reservedMemory.source: expected one of 83h, ZENT, none"},
         BadProfile{"BadMapKey", R"({"hookPoints": {"results": {"three": 1}}})", "hookPoints.results.three: expected"},
-        BadProfile{"ContentsMissing", R"({"flash": {"contents": "no-such.bin"}})", "flash.contents: no-such.bin: cannot be read"},
-        BadProfile{"ContentsTooLarge", R"({"flash": {"size": 0, "wholeRomMap": [], "contents": "/proc/self/cmdline"}})",
+        BadProfile{"ContentsMissing", R"({"flash": {"contents": "no-such.bin"}})",
+                   "flash.contents: no-such.bin: cannot be read (No such file or directory)"},
+        BadProfile{"ContentsEmptyName", R"({"flash": {"contents": ""}})", "flash.contents: empty file name"},
+        BadProfile{"ContentsDirectory", R"({"flash": {"contents": "/"}})", "flash.contents: /: is a directory, not a file"},
+        // The test program itself: far more than 128 KiB.
+        BadProfile{"ContentsTooLarge", R"({"flash": {"size": "128K", "contents": "/proc/self/exe"}})",
                    "flash.contents: the file is larger than flash.size"},
         BadProfile{"StateIsNotConfiguration", R"({"flash": {"counters": {}}})", "flash.counters: unknown key"},
         BadProfile{"ReceivedWordsAreState", R"({"parameterWords": {"received": []}})",
@@ -205,6 +227,21 @@ TEST(BoardProfile, TheDefaultProfileIsTheDefaultBoard) {
 
 TEST(BoardProfile, AMissingFileIsAProfileError) {
   EXPECT_THROW(simtool::LoadBoardProfile("/nonexistent/board.json"), ProfileError);
+}
+
+// A fault in a profile file names the file, then where in it.
+TEST(BoardProfile, AFaultInAFileNamesTheFileAndTheLine) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("profile-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "board.json") << "{\n  \"power\": {}\n  \"flash\": {}\n}\n";
+  try {
+    simtool::LoadBoardProfile(dir / "board.json");
+    ADD_FAILURE() << "accepted";
+  } catch (const ProfileError &error) {
+    EXPECT_THAT(error.what(), testing::StartsWith((dir / "board.json").string() +
+                                                  ": profile: not valid JSON at line 3, column 9: syntax error"));
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

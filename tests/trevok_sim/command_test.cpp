@@ -1,17 +1,33 @@
 // trevok-sim and trevok-sample-rom as built, run the way a person runs them
 // (standard input empty, output to files): help, refusals, and whole runs
 // that end with the summary.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+// A word for the shell, whatever it holds.
+std::string Quoted(const std::string &word) {
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 struct Outcome {
   int exitCode;
@@ -33,6 +49,39 @@ class TrevokSimCommand : public testing::Test {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
   }
   Outcome Sim(const std::string &arguments) { return Run(TREVOK_SIM_EXE, arguments); }
+  // scripts/demo on the tools as built, its sample image in the test's directory.
+  Outcome Demo(const std::string &arguments) {
+    return Run("DEMO_TOOLS=" + Quoted(fs::path(TREVOK_SIM_EXE).parent_path().string()) +
+                   " DEMO_WORK=" + Quoted((dir_.Path() / "demo").string()) + " " + TREVOK_DEMO_SCRIPT,
+               arguments);
+  }
+
+  // trevok-sim on a pseudo-terminal of the given size, standard input empty:
+  // what reached the terminal, and standard error.
+  Outcome OnTerminal(const std::vector<std::string> &arguments, unsigned short columns, unsigned short rows) {
+    std::vector<char *> argv{const_cast<char *>(TREVOK_SIM_EXE)};
+    for (const std::string &argument : arguments) argv.push_back(const_cast<char *>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::string err = (dir_.Path() / "err.txt").string();
+    winsize size{rows, columns, 0, 0};
+    int terminal = -1;
+    const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+    if (child == 0) {
+      const int input = open("/dev/null", O_RDONLY);
+      const int errors = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(input, STDIN_FILENO);
+      dup2(errors, STDERR_FILENO);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    std::string screen;
+    char buffer[4096];
+    for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) screen.append(buffer, static_cast<size_t>(got));
+    close(terminal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, screen, Read(err)};
+  }
 
   static std::string Read(const fs::path &path) { return trevok_test::ReadHostFile(path).value_or(""); }
 
@@ -40,6 +89,82 @@ class TrevokSimCommand : public testing::Test {
 };
 
 const std::string kBoards = TREVOK_SIM_BOARDS;
+
+// Every path trevok-sim takes, with each kind of bad path: a message that
+// names the path and the reason, exit code 2, never an abort.
+TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
+  const fs::path dir = dir_.Path();
+  fs::create_directories(Volume() / "adir");
+  trevok_test::WriteHostFile(dir / "file.bin", "x");
+  // Sparse files just past each use's limit.
+  for (const auto &[name, size] : {std::pair{"big.json", (1u << 20) + 1}, std::pair{"big.bin", (256u << 20) + 1},
+                                   std::pair{"big-rom.bin", (128u << 20) + 1}}) {
+    trevok_test::WriteHostFile(dir / name, "");
+    fs::resize_file(dir / name, size);
+  }
+  const std::string missing = (dir / "none.bin").string(), inFile = (dir / "file.bin" / "x").string();
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"--board ''", "\"\": empty file name"},
+      {"--board " + dir.string(), dir.string() + ": is a directory, not a file"},
+      {"--board " + missing, missing + ": cannot be read (No such file or directory)"},
+      {"--board " + inFile, inFile + ": cannot be read (Not a directory)"},
+      {"--board " + (dir / "big.json").string(), "big.json: too large (1048577 bytes; this use takes at most 1048576)"},
+      {"--dir ''", "\"\": empty directory name"},
+      {"--dir " + (dir / "file.bin").string(), "file.bin: not a directory"},
+      {"--dir " + missing, missing + ": not a directory (No such file or directory)"},
+      {"--dir " + inFile, inFile + ": not a directory (Not a directory)"},
+      {"--dir " + Volume().string() + " ''", "the image file name (the driver's first argument) is empty"},
+      {"--dir " + Volume().string() + " adir -u", "adir: is a directory on the volume, not an image file"},
+      {"--dir " + Volume().string() + " ADIR", "ADIR: is a directory on the volume, not an image file"},
+  };
+  for (const char *option : {"--bios ", "--ini ", "--slot ec="}) {
+    cases.push_back({option + std::string("''"), "\"\": empty file name"});
+    cases.push_back({option + dir.string(), dir.string() + ": is a directory, not a file"});
+    cases.push_back({option + missing, missing + ": cannot be read (No such file or directory)"});
+    cases.push_back({option + inFile, inFile + ": cannot be read (Not a directory)"});
+    cases.push_back({option + (dir / "big.bin").string(), "big.bin: too large (268435457 bytes"});
+  }
+  const std::pair<std::string, std::string> contents[] = {
+      {"", "flash.contents: empty file name"},
+      {dir.string(), "flash.contents: " + dir.string() + ": is a directory, not a file"},
+      {missing, "flash.contents: " + missing + ": cannot be read (No such file or directory)"},
+      {inFile, "flash.contents: " + inFile + ": cannot be read (Not a directory)"},
+      {(dir / "big-rom.bin").string(), "flash.contents: " + (dir / "big-rom.bin").string() + ": too large (134217729"},
+  };
+  for (size_t i = 0; i < std::size(contents); ++i) {
+    const fs::path profile = dir / ("contents" + std::to_string(i) + ".json");
+    trevok_test::WriteHostFile(profile, R"({"flash": {"contents": ")" + contents[i].first + R"("}})");
+    cases.push_back({"--board " + profile.string(), profile.string() + ": " + contents[i].second});
+  }
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = Sim("--no-input " + c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_THAT(outcome.err, HasSubstr(c.message));
+    EXPECT_THAT(outcome.out, testing::Not(HasSubstr("summary")));
+  }
+}
+
+// The driver takes an image name of up to 127 characters and options that
+// join to up to 511: trevok-sim says so before the run rather than leave the
+// driver to refuse a valid option as an invalid command.
+TEST_F(TrevokSimCommand, SaysBeforeTheRunThatTheCommandLineIsTooLong) {
+  std::string options;
+  for (int i = 0; i < 150; ++i) options += " -all";  // 750 characters joined
+  const Outcome longLine = Sim("--no-input --dir " + Volume().string() + " BIOS.bin" + options + " -n");
+  EXPECT_EQ(longLine.exitCode, 2);
+  EXPECT_THAT(longLine.err, HasSubstr("its options join to 753 characters (each after a blank); the driver accepts "
+                                      "at most 511"));
+  EXPECT_EQ(longLine.out, "");
+  const Outcome longName = Sim("--no-input --dir " + Volume().string() + " " + std::string(100000, 'a') + " -n");
+  EXPECT_EQ(longName.exitCode, 2);
+  EXPECT_THAT(longName.err,
+              HasSubstr("the image file name is 100000 characters long; the driver accepts at most 127"));
+}
 
 TEST_F(TrevokSimCommand, HelpNamesTheOptionsAndTheExitCodes) {
   const Outcome help = Sim("--help");
@@ -121,6 +246,82 @@ TEST_F(TrevokSimCommand, AnswersThePromptFromTheKeyList) {
   EXPECT_EQ(unanswered.exitCode, 3);
   EXPECT_NE(unanswered.err.find("no key left"), std::string::npos) << unanswered.err;
   EXPECT_NE(unanswered.out.find("problem     simulated platform: "), std::string::npos) << unanswered.out;
+}
+
+// A terminal of 80x24 gets the screen (the 24 rows that hold the cursor); a
+// smaller one gets plain text and the reason.
+TEST_F(TrevokSimCommand, PaintsTheScreenOn80x24AndSaysWhySmallerTerminalsGetPlainText) {
+  const std::vector<std::string> usage = {"--default-key", "enter", "--no-summary", "--dir", Volume().string(), "-h"};
+  const Outcome small = OnTerminal(usage, 70, 20);
+  EXPECT_EQ(small.exitCode, 0) << small.err;
+  EXPECT_THAT(small.err, HasSubstr("trevok-sim: plain text, not the screen: the terminal is 70x20 and the screen "
+                                   "needs at least 80x24"));
+  EXPECT_THAT(small.out, testing::Not(HasSubstr("\x1b[2J")));
+  EXPECT_THAT(small.out, HasSubstr("Press a key to continue\r\n"));
+
+  const Outcome standard = OnTerminal(usage, 80, 24);
+  EXPECT_EQ(standard.exitCode, 0) << standard.err;
+  EXPECT_THAT(standard.err, testing::Not(HasSubstr("plain text")));
+  EXPECT_THAT(standard.out, HasSubstr("\x1b[2J"));
+  const std::string restore = "\x1b[0m\x1b[?25h\x1b[25;1H\r\n";  // below the last row: the terminal scrolls
+  ASSERT_THAT(standard.out, testing::EndsWith(restore));
+  EXPECT_THAT(standard.out.substr(0, standard.out.size() - restore.size()), testing::Not(HasSubstr("\x1b[25;")))
+      << "nothing painted below the terminal's 24 rows";
+}
+
+// Ctrl-C at a prompt on the painted screen: the colours, the cursor and its
+// place are restored before the interrupt ends the program.
+TEST_F(TrevokSimCommand, AnInterruptOnThePaintedScreenRestoresTheTerminal) {
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (Volume() / "BIOS.bin").string()).exitCode, 0);
+  const std::string volume = Volume().string(), out = (dir_.Path() / "screen.txt").string();
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int screen = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(keys[0], STDIN_FILENO);
+    dup2(screen, STDOUT_FILENO);
+    close(keys[1]);
+    execl(TREVOK_SIM_EXE, TREVOK_SIM_EXE, "--screen", "--dir", volume.c_str(), "--", "BIOS.bin", "-u", nullptr);
+    _exit(127);
+  }
+  close(keys[0]);
+  // The prompt is painted before the key is read.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (Read(out).find("(Y/N)") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(keys[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const std::string screen = Read(out);
+  EXPECT_THAT(screen, HasSubstr("(Y/N)"));
+  EXPECT_THAT(screen, testing::EndsWith("\x1b[0m\x1b[?25h\x1b[26;1H\n"));
+}
+
+// The plain transcript shows the key read at each pause and ends its line.
+TEST_F(TrevokSimCommand, EchoesTheKeysReadAtThePauses) {
+  const Outcome usage = Sim("--keys y,esc --default-key enter --plain --dir " + Volume().string() + " -- -h");
+  EXPECT_EQ(usage.exitCode, 0) << usage.err;
+  EXPECT_THAT(usage.out, HasSubstr(" Press a key to continuey\n"));
+  EXPECT_THAT(usage.out, HasSubstr(" Press a key to continue[esc]\n"));
+  EXPECT_THAT(usage.out, HasSubstr(" Press a key to continue\n"));
+  EXPECT_THAT(usage.out, HasSubstr("3 key(s) read"));
+}
+
+// Options of trevok-sim alone keep the demo's image; without a terminal the
+// usage screen's pauses go on with Enter.
+TEST_F(TrevokSimCommand, DemoKeepsItsImageWithToolOptionsAloneAndRunsWithoutATerminal) {
+  const Outcome onBattery = Demo("--board " + kBoards + "/on-battery.json --quiet");
+  EXPECT_EQ(onBattery.exitCode, 0) << onBattery.err;
+  EXPECT_THAT(onBattery.out, HasSubstr("board       on battery, low charge"));
+  EXPECT_THAT(onBattery.out, testing::Not(HasSubstr("Press a key to continue")));
+
+  const Outcome usage = Demo("-h");
+  EXPECT_EQ(usage.exitCode, 0) << usage.err;
+  EXPECT_THAT(usage.out, HasSubstr(" Press a key to continue\n"));
+  EXPECT_THAT(usage.out, HasSubstr("3 key(s) read"));
 }
 
 TEST_F(TrevokSimCommand, QuietRunShowsOnlyTheSummary) {

@@ -73,6 +73,33 @@ TEST(PlainConsoleView, FollowsCursorMovesWithinTheRowAndEndsTheLineOnOthers) {
   EXPECT_EQ(out.Text(), "Start\n##" + std::string(73, ' ') + "100%\n   done\nafter\n");
 }
 
+// A key read at a prompt ends the prompt's line, echoed as typed; the text
+// that follows (the laptop overwrites the prompt with a CR) starts a line of
+// its own. Enter after a whole line shows nothing.
+TEST(PlainConsoleView, EchoesTheKeyReadAtAPromptAndEndsItsLine) {
+  sim::ConsoleOut console;
+  MemoryFile out;
+  {
+    simtool::PlainConsoleView view(console, out.File());
+    console.OutputString(u"\r\n Press a key to continue");
+    view.KeyRead("");  // Enter, from the key list: no Sync before it
+    console.OutputString(u"\r         -fe   Force flash EC region.\r\n");
+    console.OutputString(u" Press a key to continue");
+    view.Sync();  // from the terminal: the prompt is out before the key
+    view.KeyRead("[esc]");
+    console.OutputString(u"\r         -fl\r\n(Y/N)\r\n");
+    view.KeyRead("n");
+    view.KeyRead("");
+    console.OutputString(u"Exit by user.\r\n");
+    view.Finish();
+  }
+  EXPECT_EQ(out.Text(),
+            "\n Press a key to continue\n"
+            "         -fe   Force flash EC region.\n"
+            " Press a key to continue[esc]\n"
+            "         -fl\n(Y/N)\nn\nExit by user.\n");
+}
+
 TEST(ScreenConsoleView, PaintsChangedCellsWithColoursAndFollowsTheCursor) {
   sim::ConsoleOut console;
   MemoryFile out;
@@ -92,7 +119,26 @@ TEST(ScreenConsoleView, PaintsChangedCellsWithColoursAndFollowsTheCursor) {
   const std::string scrolled = out.Text().substr(before);
   EXPECT_NE(scrolled.find("\x1b[4;11H"), std::string::npos);  // "AC" row repainted blank
   view.Finish();
-  EXPECT_TRUE(out.Text().ends_with("\x1b[0m\x1b[26;1H\n"));
+  EXPECT_TRUE(out.Text().ends_with("\x1b[0m\x1b[?25h\x1b[26;1H\n"));
+}
+
+// On 24 terminal rows the view shows the 24 rows that end with the cursor's:
+// the top row while the cursor is above the bottom one, then the bottom.
+TEST(ScreenConsoleView, On24RowsShowsTheRowsThatHoldTheCursor) {
+  sim::ConsoleOut console;
+  MemoryFile out;
+  simtool::ScreenConsoleView view(console, out.File(), 24);
+  console.OutputString(u"top");
+  EXPECT_NE(out.Text().find("\x1b[1;1Htop"), std::string::npos);
+  for (int row = 1; row < 24; ++row) console.OutputString(u"\r\nrow");
+  const size_t before = out.Text().size();
+  console.OutputString(u"\r\nlast");  // row 24: the view moves down one row
+  const std::string moved = out.Text().substr(before);
+  EXPECT_EQ(moved.find("top"), std::string::npos) << "row 0 scrolled out of view";
+  EXPECT_NE(moved.find("\x1b[24;1Hlast"), std::string::npos) << moved;
+  EXPECT_EQ(moved.find("\x1b[25;"), std::string::npos) << "nothing below the terminal's 24 rows";
+  view.Finish();
+  EXPECT_TRUE(out.Text().ends_with("\x1b[0m\x1b[?25h\x1b[25;1H\n"));
 }
 
 }  // namespace

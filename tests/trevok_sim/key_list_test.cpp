@@ -52,4 +52,37 @@ TEST(KeyFeeder, ScriptFirstThenTheConsolesReportWhenNoInputIsRead) {
   sim::SetFailureHandler({});
 }
 
+// The default key answers once the script is used up; every key taken is
+// handed to afterKey (the view's echo).
+TEST(KeyFeeder, DefaultKeyAfterTheScriptAndEachKeyToAfterKey) {
+  std::vector<std::string> failures;
+  sim::SetFailureHandler([&](const std::string &message) { failures.push_back(message); });
+  {
+    sim::ConsoleIn keys;
+    std::string echoed;
+    simtool::KeyFeeder feeder(
+        keys, ParseKeyList("y"), /*useStandardInput=*/false, {},
+        [&](const EFI_INPUT_KEY &key) { echoed += simtool::KeyEcho(key) + "|"; }, ParseKeyList("enter")[0]);
+    EFI_SIMPLE_TEXT_INPUT_PROTOCOL *in = keys.Protocol();
+    EFI_INPUT_KEY key{};
+    ASSERT_EQ(in->ReadKeyStroke(in, &key), EFI_SUCCESS);
+    EXPECT_EQ(key.UnicodeChar, u'y');
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(in->ReadKeyStroke(in, &key), EFI_SUCCESS);
+      EXPECT_EQ(key.UnicodeChar, CHAR_CARRIAGE_RETURN);
+    }
+    EXPECT_EQ(echoed, "y||||");
+  }
+  sim::SetFailureHandler({});
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST(KeyEcho, ACharacterAsItselfEnterAsNothingOthersByName) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"y", "y"}, {"comma", ","}, {"enter", ""}, {"esc", "[esc]"}, {"space", "[space]"},
+      {"backspace", "[backspace]"}, {"f10", "[f10]"}, {"up", "[up]"},
+  };
+  for (const auto &[list, echo] : cases) EXPECT_EQ(simtool::KeyEcho(ParseKeyList(list).at(0)), echo) << list;
+}
+
 }  // namespace

@@ -1,8 +1,8 @@
 #include "board_profile.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "flash_limits.h"
+#include "input_files.h"
+#include "profile_json.h"
 #include "uefi/base.h"
 
 namespace simtool {
@@ -72,15 +72,18 @@ FieldRow<sim::SmiChannel> CallerSignatureRow() {
 }
 
 // The flash's bytes from Base(): a file, relative to the profile, of at most
-// the ROM size (the rest reads erased).
+// the ROM size (the rest reads erased; the size is checked once the whole
+// profile is read).
 FieldRow<sim::FlashRom> ContentsRow() {
   return {"contents", [](sim::FlashRom &flash, const Json &json, ReadContext &context) {
             std::string name;
             ReadValue(name, json, context);
-            const std::filesystem::path path = context.BaseDirectory() / name;
-            std::ifstream in(path, std::ios::binary);
-            if (!in) context.Fail(path.string() + ": cannot be read");
-            flash.contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (name.empty()) context.Fail("empty file name");
+            try {
+              flash.contents = ReadInputFile(context.BaseDirectory() / name, kMaxFlashSize);
+            } catch (const InputFileError &error) {
+              context.Fail(error.what());
+            }
           }};
 }
 
@@ -566,12 +569,14 @@ struct RecordFields<BoardProfile> {
 };
 
 BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::path &baseDirectory) {
-  Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-  if (json.is_discarded()) throw ProfileError("profile: not valid JSON");
+  const Json json = ParseProfileJson(text);
   ReadContext context(baseDirectory);
   BoardProfile profile;
   ReadValue(profile, json, context);
   // A new size without a map of its own gets the default layout of that size.
+  // Checked before the map is made and before anything of that size is
+  // allocated.
+  if (const std::optional<std::string> fault = FlashGeometryFault(profile.board.flash)) throw ProfileError(*fault);
   const Json *flash = json.contains("flash") ? &json["flash"] : nullptr;
   if (flash != nullptr && flash->contains("size") && !flash->contains("wholeRomMap"))
     profile.board.flash.wholeRomMap = sim::DefaultWholeRomMap(profile.board.flash.size);
@@ -581,11 +586,15 @@ BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::pat
 }
 
 BoardProfile LoadBoardProfile(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ProfileError(path.string() + ": cannot be read");
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<uint8_t> bytes;
   try {
-    return ParseBoardProfile(text, path.parent_path());
+    bytes = ReadInputFile(path, kMaxProfileBytes);
+  } catch (const InputFileError &error) {
+    throw ProfileError(error.what());
+  }
+  try {
+    return ParseBoardProfile(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
+                             path.parent_path());
   } catch (const ProfileError &error) {
     throw ProfileError(path.string() + ": " + error.what());
   }

@@ -3,7 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "sim/uefi/utf.h"
+#include "terminal_restore.h"
 
 namespace simtool {
 
@@ -27,11 +30,16 @@ void Put(std::FILE *out, std::string_view text) { std::fwrite(text.data(), 1, te
 
 }  // namespace
 
-bool StandardOutputCanShowScreen() {
-  if (!isatty(STDOUT_FILENO)) return false;
+OutputFit FitStandardOutput() {
+  if (!isatty(STDOUT_FILENO)) return {};
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
-  return size.ws_col >= sim::ConsoleOut::kColumns && size.ws_row > sim::ConsoleOut::kRows;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {false, 0, "the terminal does not tell its size"};
+  if (size.ws_col >= sim::ConsoleOut::kColumns && size.ws_row >= kMinScreenRows)
+    return {true, std::min<int>(size.ws_row, sim::ConsoleOut::kRows), ""};
+  return {false, 0,
+          "the terminal is " + std::to_string(size.ws_col) + "x" + std::to_string(size.ws_row) +
+              " and the screen needs at least " + std::to_string(sim::ConsoleOut::kColumns) + "x" +
+              std::to_string(kMinScreenRows)};
 }
 
 // ---- plain ----
@@ -77,6 +85,7 @@ void PlainConsoleView::EmitLine(bool end) {
   if (end) text += '\n';
   Put(out_, text);
   std::fflush(out_);
+  openLine_ = !end && (openLine_ || !text.empty());
   line_.clear();
   column_ = 0;
 }
@@ -86,12 +95,23 @@ void PlainConsoleView::Sync() {
 }
 
 void PlainConsoleView::Finish() {
-  if (!line_.empty()) EmitLine(true);
+  if (!line_.empty() || openLine_) EmitLine(true);
+}
+
+void PlainConsoleView::KeyRead(std::string_view echo) {
+  Sync();
+  // Enter at the start of a line shows nothing.
+  if (!openLine_ && echo.empty()) return;
+  Put(out_, std::string(echo) + "\n");
+  std::fflush(out_);
+  openLine_ = false;
 }
 
 // ---- screen ----
 
-ScreenConsoleView::ScreenConsoleView(sim::ConsoleOut &console, std::FILE *out) : console_(console), out_(out) {
+ScreenConsoleView::ScreenConsoleView(sim::ConsoleOut &console, std::FILE *out, int rows)
+    : console_(console), out_(out), rows_(std::clamp(rows, 1, sim::ConsoleOut::kRows)) {
+  if (const int fd = fileno(out_); fd >= 0) NoteScreenRestore(fd, RestoreText());
   // What the terminal shows after the clear: blanks in the default colours.
   for (auto &row : painted_) row.fill(Cell{u' ', sim::ConsoleOut::kDefaultAttribute});
   Put(out_, AnsiAttribute(sim::ConsoleOut::kDefaultAttribute) + "\x1b[2J\x1b[H");
@@ -102,11 +122,27 @@ ScreenConsoleView::ScreenConsoleView(sim::ConsoleOut &console, std::FILE *out) :
   console_.SetLiveSink([this](std::string_view) { Paint(); }, false);
 }
 
-ScreenConsoleView::~ScreenConsoleView() { console_.SetLiveSink({}, false); }
+ScreenConsoleView::~ScreenConsoleView() {
+  console_.SetLiveSink({}, false);
+  if (!finished_) {  // left by an exception
+    Put(out_, RestoreText());
+    std::fflush(out_);
+  }
+  ForgetScreenRestore();
+}
+
+std::string ScreenConsoleView::RestoreText() const { return "\x1b[0m\x1b[?25h" + AnsiMove(0, rows_) + "\n"; }
 
 void ScreenConsoleView::Paint() {
+  // Fewer rows than the screen: those that end with the cursor's. When the
+  // view moves, every row shown changes.
+  const int offset = std::max(0, console_.CursorRow() - (rows_ - 1));
+  if (offset != offset_) {
+    offset_ = offset;
+    for (auto &row : painted_) row.fill(Cell{0xFFFF, 0xFF});
+  }
   std::string out;
-  for (int row = 0; row < sim::ConsoleOut::kRows; ++row) {
+  for (int row = offset_; row < offset_ + rows_; ++row) {
     // One move per row: the span from the first to the last changed cell.
     int first = -1, last = -1;
     for (int column = 0; column < sim::ConsoleOut::kColumns; ++column) {
@@ -116,7 +152,7 @@ void ScreenConsoleView::Paint() {
       last = column;
     }
     if (first < 0) continue;
-    out += AnsiMove(first, row);
+    out += AnsiMove(first, row - offset_);
     cursorColumn_ = -1;  // after the last column the terminal may wrap
     for (int column = first; column <= last; ++column) {
       const Cell now{console_.CharAt(column, row), console_.AttributeAt(column, row)};
@@ -132,7 +168,7 @@ void ScreenConsoleView::Paint() {
   if (cursorColumn_ != console_.CursorColumn() || cursorRow_ != console_.CursorRow()) {
     cursorColumn_ = console_.CursorColumn();
     cursorRow_ = console_.CursorRow();
-    out += AnsiMove(cursorColumn_, cursorRow_);
+    out += AnsiMove(cursorColumn_, cursorRow_ - offset_);
   }
   if (out.empty()) return;
   Put(out_, out);
@@ -142,9 +178,12 @@ void ScreenConsoleView::Paint() {
 void ScreenConsoleView::Sync() { Paint(); }
 
 void ScreenConsoleView::Finish() {
+  if (finished_) return;
   Paint();
-  Put(out_, "\x1b[0m" + AnsiMove(0, sim::ConsoleOut::kRows) + "\n");
+  Put(out_, RestoreText());
   std::fflush(out_);
+  finished_ = true;
+  ForgetScreenRestore();
 }
 
 }  // namespace simtool

@@ -4,9 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+
+#include "sim/uefi/utf.h"
+#include "terminal_restore.h"
 
 namespace simtool {
 
@@ -45,35 +48,21 @@ std::optional<EFI_INPUT_KEY> NamedKeyFor(std::string_view name) {
 
 // ---- the terminal ----
 
-termios savedTerminal{};
-bool terminalRaw = false;
-
-void RestoreTerminal() {
-  if (terminalRaw) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-  terminalRaw = false;
-}
-
-void RestoreAndRaise(int signal) {
-  RestoreTerminal();
-  std::signal(signal, SIG_DFL);
-  std::raise(signal);
-}
-
 // Raw input for one key press; Ctrl-C still interrupts (and restores).
 class RawTerminal {
  public:
   RawTerminal() {
-    if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
-    termios raw = savedTerminal;
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_iflag &= static_cast<tcflag_t>(~ICRNL);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    std::signal(SIGINT, RestoreAndRaise);
-    std::signal(SIGTERM, RestoreAndRaise);
-    terminalRaw = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+    NoteRawInput(saved);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) RestoreInputMode();
   }
-  ~RawTerminal() { RestoreTerminal(); }
+  ~RawTerminal() { RestoreInputMode(); }
   RawTerminal(const RawTerminal &) = delete;
   RawTerminal &operator=(const RawTerminal &) = delete;
 };
@@ -152,9 +141,28 @@ std::optional<EFI_INPUT_KEY> ReadStandardInputKey() {
   return KeyOfByte(*byte);
 }
 
+std::string KeyEcho(const EFI_INPUT_KEY &key) {
+  if (key.ScanCode == SCAN_NULL && key.UnicodeChar == CHAR_CARRIAGE_RETURN) return "";
+  for (const NamedKey &named : kNamedKeys)
+    if (named.key.ScanCode == key.ScanCode && named.key.UnicodeChar == key.UnicodeChar && named.name != "comma")
+      return "[" + std::string(named.name) + "]";
+  if (key.ScanCode >= kScanF1 && key.ScanCode < kScanF1 + 10)
+    return "[f" + std::to_string(key.ScanCode - kScanF1 + 1) + "]";
+  if (key.ScanCode == SCAN_NULL && key.UnicodeChar > 0x20 && key.UnicodeChar != 0x7F)
+    return sim::Utf8(std::u16string(1, key.UnicodeChar));
+  char code[32];
+  std::snprintf(code, sizeof code, "[key %04X/%04X]", key.ScanCode, key.UnicodeChar);
+  return code;
+}
+
 KeyFeeder::KeyFeeder(sim::ConsoleIn &keys, const std::vector<EFI_INPUT_KEY> &script, bool useStandardInput,
-                     std::function<void()> beforeWait)
-    : keys_(keys), useStandardInput_(useStandardInput), beforeWait_(std::move(beforeWait)) {
+                     std::function<void()> beforeWait, std::function<void(const EFI_INPUT_KEY &)> afterKey,
+                     std::optional<EFI_INPUT_KEY> defaultKey)
+    : keys_(keys),
+      useStandardInput_(useStandardInput),
+      beforeWait_(std::move(beforeWait)),
+      afterKey_(std::move(afterKey)),
+      defaultKey_(defaultKey) {
   for (const EFI_INPUT_KEY &key : script) keys_.PushKey(key);
   original_ = keys_.Protocol()->ReadKeyStroke;
   keys_.Protocol()->ReadKeyStroke = &KeyFeeder::ReadKeyStroke;
@@ -177,7 +185,10 @@ EFI_STATUS EFIAPI KeyFeeder::ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_PROTOCOL *This,
       self.inputEnded_ = true;
     }
   }
-  return self.original_(This, key);
+  if (self.keys_.KeysPending() == 0 && self.defaultKey_) self.keys_.PushKey(*self.defaultKey_);
+  const EFI_STATUS status = self.original_(This, key);
+  if (status == EFI_SUCCESS && key != nullptr && self.afterKey_) self.afterKey_(*key);
+  return status;
 }
 
 }  // namespace simtool

@@ -1,6 +1,7 @@
 // trevok-sim: runs the flash driver as its front end does, against a
 // simulated laptop, and shows what a person would see.
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,11 @@ int main(int argc, char **argv) {
     std::fputs(simtool::ToolUsage().c_str(), stdout);
     return 0;
   }
-  return simtool::RunTrevokSim(options, stdout, stderr);
+  try {
+    return simtool::RunTrevokSim(options, stdout, stderr);
+  } catch (const std::exception &error) {
+    // Every input is checked before use: this is a fault of the tool itself.
+    std::fprintf(stderr, "trevok-sim: internal error: %s\n", error.what());
+    return simtool::kSimulatorProblem;
+  }
 }

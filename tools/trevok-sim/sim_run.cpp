@@ -1,13 +1,14 @@
 #include "sim_run.h"
 
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "board_profile.h"
 #include "console_view.h"
+#include "driver_arguments.h"
 #include "front_end/front_end.h"
+#include "input_files.h"
 #include "key_input.h"
 #include "run_summary.h"
 #include "sim/firmware/flash_store.h"
@@ -18,20 +19,37 @@ namespace simtool {
 
 namespace {
 
-std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::vector<uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// The simulated platform's reports go to the run while it lives.
+class FailureHandlerScope {
+ public:
+  explicit FailureHandlerScope(std::function<void(const std::string &)> handler) {
+    sim::SetFailureHandler(std::move(handler));
+  }
+  ~FailureHandlerScope() { sim::SetFailureHandler({}); }
+  FailureHandlerScope(const FailureHandlerScope &) = delete;
+  FailureHandlerScope &operator=(const FailureHandlerScope &) = delete;
+};
 
-Display Resolve(Display display) {
+// A file for a slot of the driver: at most what a front end's image holds.
+constexpr uint64_t kMaxSlotFileBytes = 256u << 20;
+
+// The display asked for, or the one that fits standard output, saying why a
+// terminal gets plain text.
+Display Resolve(Display display, int &screenRows, std::FILE *err) {
+  screenRows = sim::ConsoleOut::kRows;
   if (display != Display::Auto) return display;
-  return StandardOutputCanShowScreen() ? Display::Screen : Display::Plain;
+  const OutputFit fit = FitStandardOutput();
+  if (fit.screen) {
+    screenRows = fit.rows;
+    return Display::Screen;
+  }
+  if (!fit.why.empty()) std::fprintf(err, "trevok-sim: plain text, not the screen: %s\n", fit.why.c_str());
+  return Display::Plain;
 }
 
-std::unique_ptr<ConsoleView> MakeView(Display display, sim::ConsoleOut &console, std::FILE *out) {
+std::unique_ptr<ConsoleView> MakeView(Display display, int screenRows, sim::ConsoleOut &console, std::FILE *out) {
   switch (display) {
-    case Display::Screen: return std::make_unique<ScreenConsoleView>(console, out);
+    case Display::Screen: return std::make_unique<ScreenConsoleView>(console, out, screenRows);
     case Display::Plain: return std::make_unique<PlainConsoleView>(console, out);
     default: return nullptr;
   }
@@ -55,45 +73,62 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     }
   }
 
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(options.directory, ignored))
-    return fail(options.directory.string() + ": not a directory");
+  if (const std::optional<std::string> fault = DriverArgumentsFault(options.driverArguments)) return fail(*fault);
 
   image_slots::SlotArea slots;
-  for (const auto &[id, file] : options.slotFiles) {
-    std::optional<std::vector<uint8_t>> data = ReadFile(file);
-    if (!data) return fail(file.string() + ": cannot be read");
-    slots.setData(id, std::move(*data));
+  std::filesystem::path volumeDirectory;
+  try {
+    CheckInputDirectory(options.directory);
+    volumeDirectory = std::filesystem::canonical(options.directory);
+    for (const auto &[id, file] : options.slotFiles) slots.setData(id, ReadInputFile(file, kMaxSlotFileBytes));
+  } catch (const InputFileError &error) {
+    return fail(error.what());
+  } catch (const std::filesystem::filesystem_error &error) {
+    return fail(ShownPath(options.directory) + ": " + error.code().message());
   }
 
   RunRecord record;
   record.boardDescription = profile.description;
   // On the painted screen a message would land among the console's cells:
   // there the summary (or the end of the run) gives them.
-  const Display display = Resolve(options.display);
+  int screenRows;
+  const Display display = Resolve(options.display, screenRows, err);
   const bool holdProblems = display == Display::Screen;
   auto problem = [&record, holdProblems, err](const std::string &message) {
     record.problems.push_back(message);
     if (!holdProblems) std::fprintf(err, "trevok-sim: %s\n", message.c_str());
   };
-  sim::SetFailureHandler([&problem](const std::string &message) { problem("simulated platform: " + message); });
+  const FailureHandlerScope failures(
+      [&problem](const std::string &message) { problem("simulated platform: " + message); });
 
   int exitCode;
   {
     front_end::FrontEnd frontEnd([&problem](const std::string &message) { problem("front end: " + message); });
     sim::SimulatedFirmware firmware(frontEnd.Platform(), profile.board);
-    sim::Volume &volume =
-        frontEnd.AddVolume(std::filesystem::canonical(options.directory, ignored), options.device);
+    sim::Volume &volume = frontEnd.AddVolume(volumeDirectory, options.device);
+    // The image the driver is to open, when the volume holds it.
+    std::optional<std::filesystem::path> image;
+    if (NamesImage(options.driverArguments)) {
+      image = volume.HostPath(options.driverArguments[0]);
+      std::error_code ignored;
+      if (image && std::filesystem::is_directory(*image, ignored))
+        return fail(options.driverArguments[0] + ": is a directory on the volume, not an image file");
+    }
 
-    std::unique_ptr<ConsoleView> view = MakeView(display, frontEnd.Console(), out);
-    KeyFeeder keys(frontEnd.Keys(), options.keys, options.readStandardInput, [&view] {
-      if (view) view->Sync();
-    });
+    std::unique_ptr<ConsoleView> view = MakeView(display, screenRows, frontEnd.Console(), out);
+    KeyFeeder keys(
+        frontEnd.Keys(), options.keys, options.readStandardInput,
+        [&view] {
+          if (view) view->Sync();
+        },
+        [&view](const EFI_INPUT_KEY &key) {
+          if (view) view->KeyRead(KeyEcho(key));
+        },
+        options.defaultKey);
 
     const sim::LoadResult load = frontEnd.LoadDriver(slots);
     if (load.status != EFI_SUCCESS || !frontEnd.HasAllFunctions()) {
       if (view) view->Finish();
-      sim::SetFailureHandler({});
       char status[32];
       std::snprintf(status, sizeof status, "%llX", static_cast<unsigned long long>(load.status));
       return fail("the driver did not load (status " + std::string(status) + ")" +
@@ -106,15 +141,16 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     for (const std::string &argument : options.driverArguments) setup.arguments.push_back(sim::Utf16(argument));
 
     record.flashBefore = sim::FlashImage(firmware.board().flash);
-    // The image named first on the driver's command line, to compare the flash with.
-    if (!options.driverArguments.empty() && !options.driverArguments[0].starts_with('-') &&
-        !options.driverArguments[0].starts_with('/')) {
-      if (std::optional<std::filesystem::path> host = volume.HostPath(options.driverArguments[0])) {
-        std::optional<std::vector<uint8_t>> image = ReadFile(*host);
-        if (image && image->size() == firmware.board().flash.size) {
+    // The image named first on the driver's command line, to compare the flash
+    // with; one that cannot be read is the driver's to report.
+    if (image) {
+      try {
+        std::vector<uint8_t> bytes = ReadInputFile(*image, firmware.board().flash.size);
+        if (bytes.size() == firmware.board().flash.size) {
           record.imageName = options.driverArguments[0];
-          record.image = std::move(*image);
+          record.image = std::move(bytes);
         }
+      } catch (const InputFileError &) {
       }
     }
 
@@ -140,7 +176,6 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     }
     exitCode = !record.problems.empty() ? kSimulatorProblem : record.shellFlashMainResult ? kRunTrue : kRunFalse;
   }
-  sim::SetFailureHandler({});
   return exitCode;
 }
 

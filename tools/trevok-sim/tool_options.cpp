@@ -49,9 +49,19 @@ const std::vector<OptionRow> &OptionTable() {
            throw UsageError(std::string("--keys: ") + error.what());
          }
        }},
+      {"--default-key", "KEY", "the key for every prompt once the list and standard input are used up",
+       [](O &o, const std::string &v) {
+         try {
+           const std::vector<EFI_INPUT_KEY> keys = ParseKeyList(v);
+           if (keys.size() != 1) throw std::invalid_argument("one key, not a list");
+           o.defaultKey = keys[0];
+         } catch (const std::invalid_argument &error) {
+           throw UsageError(std::string("--default-key: ") + error.what());
+         }
+       }},
       {"--no-input", "", "never read keys from standard input",
        [](O &o, const std::string &) { o.readStandardInput = false; }},
-      {"--screen", "", "paint the 80x25 screen with ANSI sequences (default on a terminal)",
+      {"--screen", "", "paint the 80x25 screen with ANSI sequences (default on a terminal of 80x24 or more)",
        [](O &o, const std::string &) { o.display = Display::Screen; }},
       {"--plain", "", "the console's text line by line, each as it stands when it ends (default elsewhere)",
        [](O &o, const std::string &) { o.display = Display::Plain; }},

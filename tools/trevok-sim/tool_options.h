@@ -29,6 +29,7 @@ struct ToolOptions {
   std::vector<std::pair<image_slots::SlotId, std::filesystem::path>> slotFiles;
   std::vector<EFI_INPUT_KEY> keys;
   bool readStandardInput = true;  // for keys past the scripted ones
+  std::optional<EFI_INPUT_KEY> defaultKey;  // once both are used up
   Display display = Display::Auto;
   bool summary = true;
   std::u16string frontEndName = u"TrevokFlash.efi";
