@@ -5,6 +5,7 @@
 #include "control/command_line/consumed_arguments.h"
 #include "control/command_line/command_table.h"
 #include "control/command_line/force_type.h"
+#include "control/command_line/option_records.h"
 #include "control/command_line/option_values.h"
 #include "control/command_line/password_mask.h"
 #include "base/console.h"
@@ -130,6 +131,72 @@ constexpr OptionRow OptionTable[] = {
     {u"unvs", TRUE, u" Command -unvs\r\n", OptionAction::SetIds, CMD_UPDATE_NVS, CMD_END, 0},
     {u"vrt:", FALSE, u" Command -vrt:\r\n", OptionAction::VerifyRetry, CMD_VERIFY_RETRY, CMD_END, 0},
 };
+
+// What each action stores, as the option records name it.
+constexpr OptionValue StoredValue(OptionAction Action) {
+  switch (Action) {
+    case OptionAction::Acb:
+      return OptionValue::AcBattery;
+    case OptionAction::ForceRegion:
+      return OptionValue::SkipRegion;
+    case OptionAction::Bios:
+      return OptionValue::BiosRegion;
+    case OptionAction::RangeUpdate:
+      return OptionValue::RangeUpdate;
+    case OptionAction::Edt:
+      return OptionValue::EdtData;
+    case OptionAction::EcFile:
+      return OptionValue::EcFileName;
+    case OptionAction::NativeMeFile:
+      return OptionValue::NativeMeFileName;
+    case OptionAction::ForceType:
+      return OptionValue::ForceType;
+    case OptionAction::OemId:
+      return OptionValue::OemIdGuid;
+    case OptionAction::ProtectArea:
+      return OptionValue::ProtectArea;
+    case OptionAction::SmiRetry:
+      return OptionValue::SmiRetry;
+    case OptionAction::VerifyRetry:
+      return OptionValue::VerifyRetry;
+    default:
+      return OptionValue::None;
+  }
+}
+
+// The words agree with the option records: a row sets the flags of exactly
+// the records that own its word, stores what the record says, and every
+// record's word has a row.
+constexpr bool WordsMatchRecords() {
+  for (const OptionRow &Row : OptionTable) {
+    for (const OptionRecord &Record : kOptionRecords) {
+      if (!option_record_text::HasWord(Record, Row.Word)) continue;
+      if (Record.Id == Row.Id || Row.Id == CMD_END) {
+        if (Record.Id != Row.Id && Record.Id != CMD_END && Row.Action != OptionAction::None) return false;
+        if (StoredValue(Row.Action) != Record.Value) return false;
+        if (Record.Value == OptionValue::SkipRegion && Record.RegionType != Row.Type) return false;
+      } else if (Record.Id != Row.Id2 || Record.Value != OptionValue::None) {
+        return false;
+      }
+    }
+    const UINT8 Ids[2] = {Row.Id, Row.Id2};
+    for (const UINT8 Id : Ids) {
+      if (Id == CMD_END) continue;
+      const OptionRecord *Record = FindOptionRecord(Id);
+      if (Record == NULL || !option_record_text::HasWord(*Record, Row.Word)) return false;
+    }
+  }
+  for (const OptionRecord &Record : kOptionRecords) {
+    for (const CHAR16 *Word : Record.Words) {
+      if (Word == NULL) continue;
+      bool Parsed = false;
+      for (const OptionRow &Row : OptionTable) Parsed = Parsed || option_record_text::Equal(Row.Word, Word);
+      if (!Parsed) return false;
+    }
+  }
+  return true;
+}
+static_assert(WordsMatchRecords(), "option words and option records agree");
 
 // Characters of the value that a value option may carry, terminator included
 // (the longest token fits the token buffer of the joined text).

@@ -2,6 +2,7 @@
 #include "control/output/banner.h"
 #include "control/command_line/command_filter.h"
 #include "control/command_line/argument_parser.h"
+#include "control/command_line/option_records.h"
 #include "control/command_line/password_mask.h"
 #include "base/console.h"
 #include "base/log.h"
@@ -10,23 +11,65 @@
 #include "uefi/print.h"
 #include "uefi/strings.h"
 
+// The longest filter name with its terminator ("-skipsbp").
+static constexpr UINTN FILTER_NAME_CHARS = 12;
+
 struct OptionFilterRow {
   UINT8 Group;
   UINT8 Bit;
-  const CHAR8 *Name;
+  CHAR8 Name[FILTER_NAME_CHARS];
 };
 
-// Looked up in this order; the first row with the name decides.
-static constexpr OptionFilterRow OptionFilterTable[] = {
-    {0, 0, "-all"},  {0, 1, "-b"},    {0, 2, "-fm"},   {0, 3, "-fv"},     {0, 4, "-fd"},      {0, 5, "-fe"},
-    {0, 6, "-fl"},   {0, 7, "-fp"},   {1, 0, "-fn"},   {1, 1, "-ft:"},    {1, 2, "-pbi:"},    {1, 3, "-e:"},
-    {1, 5, "-unvs"}, {1, 6, "-ufc"},  {1, 7, "-alp"},  {2, 0, "-bios"},   {2, 1, "-gbe"},     {2, 2, "-me"},
-    {2, 3, "-desc"}, {2, 4, "-pdr"},  {3, 1, "-ec"},   {3, 2, "-ecp"},    {3, 3, "-ecb"},     {3, 4, "-ecbp"},
-    {3, 5, "-eob"},  {4, 0, "-ab"},   {4, 1, "-ac"},   {4, 2, "-acb"},    {4, 3, "-mc"},      {4, 6, "-mfg"},
-    {4, 7, "-skipsbp"}, {6, 0, "-h"}, {6, 0, "-?"},    {6, 2, "-g"},      {6, 3, "-u"},       {6, 5, "-pq"},
-    {6, 6, "-pr"},   {6, 7, "-dc"},   {7, 0, "-n"},    {7, 1, "-r"},      {7, 2, "-s"},
+static constexpr UINTN OPTION_FILTER_ROWS = 41;
+
+struct OptionFilterRows {
+  OptionFilterRow Row[OPTION_FILTER_ROWS];
+  UINTN Count;
+  bool NamesFit;
 };
-static_assert(sizeof(OptionFilterTable) / sizeof(OptionFilterTable[0]) == 41);
+
+// '-' and the word, lower case, as ASCII.
+static constexpr bool MakeFilterName(const CHAR16 *Word, CHAR8 *Name) {
+  Name[0] = '-';
+  UINTN i = 0;
+  for (; Word[i] != 0; ++i) {
+    if (i + 2 >= FILTER_NAME_CHARS || Word[i] > 0x7F) return false;
+    Name[i + 1] = static_cast<CHAR8>(option_record_text::Lower(Word[i]));
+  }
+  Name[i + 1] = 0;
+  return true;
+}
+
+// Every word of every option with a filter bit, group by group and bit by
+// bit, the words of one option in their record's order ("-h" before "-?").
+static constexpr OptionFilterRows BuildOptionFilterTable() {
+  OptionFilterRows Table = {};
+  Table.NamesFit = true;
+  for (UINT8 Group = 0; Group < 16; ++Group) {
+    for (UINT8 Bit = 0; Bit < 8; ++Bit) {
+      for (const OptionRecord &Record : kOptionRecords) {
+        if (!(Record.Filter == OptionPlace{Group, Bit})) continue;
+        for (const CHAR16 *Word : Record.Words) {
+          if (Word == NULL) continue;
+          if (Table.Count == OPTION_FILTER_ROWS) {
+            ++Table.Count;
+            return Table;
+          }
+          OptionFilterRow &Row = Table.Row[Table.Count++];
+          Row.Group = Group;
+          Row.Bit = Bit;
+          Table.NamesFit = Table.NamesFit && MakeFilterName(Word, Row.Name);
+        }
+      }
+    }
+  }
+  return Table;
+}
+
+// Looked up in this order; the first row with the name decides.
+static constexpr OptionFilterRows OptionFilterTable = BuildOptionFilterTable();
+static_assert(OptionFilterTable.Count == OPTION_FILTER_ROWS && OptionFilterTable.NamesFit,
+              "41 option filter rows, each name fits");
 
 static constexpr UINT32 FILTER_TEXT_CHARS = 512;
 static constexpr UINT32 FILTER_TOKEN_CHARS = 128;
@@ -54,7 +97,7 @@ static VOID NormalizeFilterToken(const CHAR8 *Token, UINT32 Length, CHAR8 *Out) 
 }
 
 static BOOLEAN IsOptionAllowed(const CommandFilterTable &Filter, const CHAR8 *Name) {
-  for (const OptionFilterRow &Row : OptionFilterTable)
+  for (const OptionFilterRow &Row : OptionFilterTable.Row)
     if (AsciiStrCmp(Row.Name, Name) == 0) return IsFilterBitAllowed(Filter, Row.Group, Row.Bit);
   return FALSE;
 }

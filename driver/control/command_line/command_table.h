@@ -72,8 +72,9 @@ static_assert(sizeof(CommandEntry) == 11);
 
 inline constexpr UINT32 COMMAND_TABLE_ROWS = 53;
 
-// The 53 rows and the end row, in table order.
-extern CommandEntry CommandTable[COMMAND_TABLE_ROWS + 1];
+// The 53 rows and the end row, in table order, built from the option
+// records (option_records.h).
+extern CommandEntry (&CommandTable)[COMMAND_TABLE_ROWS + 1];
 
 // Stores Value in Given of the first row with that id; nothing for an unknown id.
 VOID SetCommandFlag(UINT8 Id, UINT8 Value);

@@ -1,6 +1,7 @@
 #include "control/command_line/secure_flash_limits.h"
 
 #include "control/command_line/command_table.h"
+#include "control/command_line/option_records.h"
 #include "base/console.h"
 #include "base/memory_helpers.h"
 #include "firmware/platform/platform_status.h"
@@ -16,7 +17,8 @@ BOOLEAN CheckCommandLimitationForSecureFlash() {
   BOOLEAN Oemv = IsPciSubsystemVendor(OEMV_SUBSYSTEM_VENDOR);
   for (const CommandEntry *Row = CommandTable; Row->Id != CMD_END; ++Row) {
     if (IsCommandFlagSet(Row->Id) != 1 || Row->AllowedInSecureFlash != 0) continue;
-    if (Oemv && (Row->Id == CMD_FORCE_ALP || Row->Id == CMD_UPDATE_NVS)) continue;
+    const OptionRecord *Record = FindOptionRecord(Row->Id);
+    if (Oemv && Record != NULL && Record->Secure == SecureFlash::NormalOnlyButOemv) continue;
     if (List[0] != 0) StrCatS(List, LIMITATION_LIST_CHARS, u", ");
     StrCatS(List, LIMITATION_LIST_CHARS, Row->Name);
   }

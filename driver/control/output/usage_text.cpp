@@ -2,12 +2,13 @@
 
 #include "base/console.h"
 #include "base/log.h"
+#include "control/command_line/option_records.h"
 #include "firmware/platform/hook_points.h"
 #include "firmware/platform/platform_status.h"
 
-static constexpr UINT8 NO_BIT = 0xFF;
+static constexpr UINT8 NO_BIT = OPTION_NO_BIT;
 
-const UsageRecord UsageTable[USAGE_ROWS + 1] = {
+constexpr UsageRecord UsageTable[USAGE_ROWS + 1] = {
     {0, NO_BIT, u"Usage: KESTRO-S.exe filename [Option]", 1},
     {0, NO_BIT, u"\r\nFollowing commands are valid in normal flash and secure flash.\r\n", 3},
     {6, 0, u"-h                This flash utility help.", 1},
@@ -89,6 +90,37 @@ const UsageRecord UsageTable[USAGE_ROWS + 1] = {
     {2, 4, u"-pdr              Flash Platform Data region.", 1},
     {0xFF, NO_BIT, NULL, 0},
 };
+
+// The option a usage row explains: the record with the longest name that
+// the row's text begins with; NULL for a heading.
+static constexpr const OptionRecord *UsageRowOption(const CHAR16 *Text) {
+  const OptionRecord *Found = NULL;
+  for (const OptionRecord &Record : kOptionRecords)
+    if (option_record_text::NamesOption(Text, Record.Name) &&
+        (Found == NULL || option_record_text::Length(Record.Name) > option_record_text::Length(Found->Name)))
+      Found = &Record;
+  return Found;
+}
+
+// Every option row sits at its record's usage position, and every record
+// with a usage row has exactly one.
+static constexpr bool UsageRowsMatchRecords() {
+  UINTN Rows[kOptionRecordCount] = {};
+  for (const UsageRecord *Row = UsageTable; Row->Text != NULL; ++Row) {
+    const OptionRecord *Record = Row->Text[0] == u'-' ? UsageRowOption(Row->Text) : NULL;
+    const OptionPlace Place = {Row->FilterGroup, Row->FilterBit};
+    if (Record == NULL) {
+      if (Row->Text[0] == u'-' || !(Place == OPTION_NO_PLACE)) return false;
+      continue;
+    }
+    if (!(Record->Usage == Place)) return false;
+    ++Rows[Record - kOptionRecords];
+  }
+  for (UINTN i = 0; i < kOptionRecordCount; ++i)
+    if (Rows[i] != (kOptionRecords[i].HasUsageRow ? 1u : 0u)) return false;
+  return true;
+}
+static_assert(UsageRowsMatchRecords(), "usage rows and option records agree");
 
 // The screen holds 23 lines of help before it pauses.
 static constexpr UINT32 SCREEN_LINES = 24;
