@@ -33,10 +33,12 @@ inline Bytes Pattern(size_t size, uint8_t seed) {
 
 // The image's BVDT table: the default board's model and a newer version, so
 // that the model and version checks pass when they are due.
-inline constexpr size_t kBvdtOffset = 0x100;
+// (An image too small to hold it is left as it is.)
+inline constexpr size_t kBvdtOffset = 0x800;
 inline Bytes WithBvdt(Bytes image, const std::string &model = "TRV Simulated 14",
                       const std::string &version = "1.01.00") {
   const Bytes table = image_builders::encodeBvdtTable({.version = version, .modelName = model});
+  if (image.size() < kBvdtOffset + table.size()) return image;
   std::copy(table.begin(), table.end(), image.begin() + kBvdtOffset);
   return image;
 }
