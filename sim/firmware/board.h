@@ -280,6 +280,30 @@ struct SettingsTables {
 // The tables as entries "[section] key=value", for test messages.
 void PrintTo(const SettingsTables &tables, std::ostream *out);
 
+// 44h: one common-flash request as the firmware read it: the seven items of
+// buffer 1 (ESI) and the switch words of buffer 2 (EDI).
+struct CommonFlashRequest {
+  uint8_t acPresent = 0;       // tag 01h
+  uint8_t batteryPresent = 0;  // tag 02h
+  uint8_t batteryPercent = 0;  // tag 03h
+  std::string currentVersion;  // tag 04h
+  std::string newVersion;      // tag 05h
+  std::string currentModelName;  // tag 06h
+  std::string newModelName;      // tag 07h
+  std::vector<std::string> switches;
+  bool operator==(const CommonFlashRequest &) const = default;
+};
+
+// 44h: the firmware's decision on a flash, answered in the first 6 bytes of
+// buffer 2: u16 permit (1 permits), u16 message number, u16 after-flash
+// action (1 return to the OS, 2 or 3 shut down, others keep the setting).
+struct CommonFlash {
+  uint16_t permit = 1;
+  uint16_t messageNumber = 0;
+  uint16_t action = 0;
+  std::vector<CommonFlashRequest> received;  // each request taken, in order
+};
+
 struct Board {
   Board();  // the default board: layout and variables below
 
@@ -311,6 +335,8 @@ struct Board {
 
   ParameterWords parameterWords;
   std::vector<SettingsTables> settingsReceived;  // each 1Dh call's tables, in order
+
+  CommonFlash commonFlash;
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.

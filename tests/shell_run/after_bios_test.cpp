@@ -90,7 +90,7 @@ TEST_F(ShellRunTest, UpdatedRunEndsWithTheClosingLineAndThePause) {
   board.flash.wholeRomMap = sim::DefaultWholeRomMap(kRomSize);
   board.flash.contents.assign(kRomSize, 0x11);
   WriteFile("platform.ini", "[FlashComplete]\nPause=1\n");
-  WriteFile("BIOS.BIN", std::string(kRomSize, '\x77'));
+  WriteFile("BIOS.BIN", RomWithBvdt(kRomSize, '\x77'));
   Start();
   fe.Keys().PushText(u"x");
   EXPECT_TRUE(Run({u"BIOS.BIN"}));

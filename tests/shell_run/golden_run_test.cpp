@@ -21,7 +21,7 @@ class GoldenRun : public ShellRunTest {
 
 TEST_F(GoldenRun, CallsTheFirmwareInOrderUpToTheUpdateBody) {
   Start();
-  EXPECT_FALSE(Run({u"BIOS.BIN"}));  // 4 KiB is neither the ROM nor a region
+  EXPECT_FALSE(Run({u"BIOS.BIN"}));  // 4 KiB without a BVDT: refused before the update route
 
   const std::vector<TakenCall> expected = {
       Call(0x83),                                        // reserved memory
@@ -36,7 +36,6 @@ TEST_F(GoldenRun, CallsTheFirmwareInOrderUpToTheUpdateBody) {
       Call(0x1D),                                        // the settings passed on
       Call(0x19),                                        // the parameter words
       Call(0x17),                                        // a 4 KiB image: is it the BIOS region?
-      Call(0x1A),                                        // the update begins; no ROM image: refused
       Hook(0x00),                                        // AP Terminate (EndProgram)
       Call(0x16),                                        // flash complete
   };

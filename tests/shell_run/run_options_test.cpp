@@ -154,7 +154,7 @@ TEST_F(ShellRunTest, ForceOptionOfAnEarlierRunDoesNotForceTheNext) {
   board.flash.wholeRomMap = sim::DefaultWholeRomMap(kRomSize);
   board.flash.protectRegions = {{0x02, board.flash.Base() + kVariableAt, kVariableSize}};
   board.flash.contents.assign(kRomSize, 0x11);
-  WriteFile("BIOS.BIN", std::string(kRomSize, '\x77'));
+  WriteFile("BIOS.BIN", RomWithBvdt(kRomSize, '\x77'));
   Start();
   EXPECT_TRUE(Run({u"-pw", u"-fv"}));
 

@@ -14,6 +14,7 @@
 #include "base/memory_helpers.h"
 #include "control/run/run_setup.h"
 #include "sim/firmware/simulated_firmware.h"
+#include "image_builders/rom_image.h"
 #include "support/front_end.h"
 #include "support/host_files.h"
 
@@ -35,6 +36,16 @@ inline std::ostream &operator<<(std::ostream &out, const TakenCall &call) {
   else
     snprintf(text, sizeof(text), "%02Xh", call.function);
   return out << text;
+}
+
+// A ROM image of Size bytes of Fill with a BVDT table of the default board's
+// model and a newer version, so the model and version checks pass when due.
+inline std::string RomWithBvdt(size_t size, char fill) {
+  std::string rom(size, fill);
+  const image_builders::Bytes table =
+      image_builders::encodeBvdtTable({.version = "1.01.00", .modelName = "TRV Simulated 14"});
+  std::copy(table.begin(), table.end(), rom.begin() + 0x800);
+  return rom;
 }
 
 class ShellRunTest : public ::testing::Test {

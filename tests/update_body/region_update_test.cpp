@@ -28,7 +28,7 @@ class DescribedFlash : public UpdateBodyTest {
 };
 
 TEST_F(DescribedFlash, ABiosRegionImageWritesTheBiosRegionOnly) {
-  const Bytes region = Pattern(kBiosRegionSize, 0x99);
+  const Bytes region = WithBvdt(Pattern(kBiosRegionSize, 0x99));
   WriteImage("BIOS.BIN", region);
   Start();
   EXPECT_TRUE(Run({u"BIOS.BIN"}));
@@ -54,7 +54,7 @@ TEST_F(DescribedFlash, ABiosRegionImageWritesTheBiosRegionOnly) {
 
 TEST_F(DescribedFlash, AnEcPartBeforeTheBiosRegionGoesWithEcb) {
   const Bytes ec = Pattern(0x10000, 0xEC);
-  const Bytes region = Pattern(kBiosRegionSize, 0x99);
+  const Bytes region = WithBvdt(Pattern(kBiosRegionSize, 0x99));
   WriteImage("BIOS.BIN", Join(ec, region));
   Start();
   EXPECT_TRUE(Run({u"BIOS.BIN", u"-bios", u"-ecb"}));
@@ -115,7 +115,7 @@ TEST_P(SizeRefusal, NothingIsWritten) {
     board.flash.descriptorMap = sim::DescriptorLayout(kDescribedRomSize);
     board.flash.contents = Pattern(kDescribedRomSize, 0x23);
   }
-  WriteImage("BIOS.BIN", Join(Pattern(c.ecSize, 0xEC), Pattern(c.dataSize, 0x99)));
+  WriteImage("BIOS.BIN", Join(Pattern(c.ecSize, 0xEC), WithBvdt(Pattern(c.dataSize, 0x99))));
   Start();
   std::vector<std::u16string> arguments = {u"BIOS.BIN"};
   arguments.insert(arguments.end(), c.options.begin(), c.options.end());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_builders/bytes.h"
+#include "image_builders/rom_image.h"
 #include "shell_run/shell_run_fixture.h"
 #include "sim/firmware/flash_store.h"
 
@@ -28,6 +29,18 @@ inline Bytes Pattern(size_t size, uint8_t seed) {
   Bytes bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed + (i >> 12) * 13);
   return bytes;
+}
+
+// The image's BVDT table: the default board's model and a newer version, so
+// that the model and version checks pass when they are due.
+// (An image too small to hold it is left as it is.)
+inline constexpr size_t kBvdtOffset = 0x800;
+inline Bytes WithBvdt(Bytes image, const std::string &model = "TRV Simulated 14",
+                      const std::string &version = "1.01.00") {
+  const Bytes table = image_builders::encodeBvdtTable({.version = version, .modelName = model});
+  if (image.size() < kBvdtOffset + table.size()) return image;
+  std::copy(table.begin(), table.end(), image.begin() + kBvdtOffset);
+  return image;
 }
 
 inline Bytes Slice(const Bytes &bytes, size_t at, size_t size) {
@@ -55,7 +68,7 @@ inline std::vector<TakenCall> Then(std::vector<TakenCall> calls, const std::vect
 
 class UpdateBodyTest : public shell_run_test::ShellRunTest {
  protected:
-  UpdateBodyTest() : oldFlash(Pattern(kRomSize, 0x11)), newImage(Pattern(kRomSize, 0x77)) {
+  UpdateBodyTest() : oldFlash(Pattern(kRomSize, 0x11)), newImage(WithBvdt(Pattern(kRomSize, 0x77))) {
     board.flash.size = kRomSize;
     board.flash.wholeRomMap = sim::DefaultWholeRomMap(kRomSize);
     board.flash.contents = oldFlash;

@@ -531,6 +531,20 @@ struct RecordFields<sim::ParameterWords> {
   }
 };
 
+// What 44h answers; the requests received are run state.
+template <>
+struct RecordFields<sim::CommonFlash> {
+  static const FieldTable<sim::CommonFlash> &Table() {
+    using R = sim::CommonFlash;
+    static const FieldTable<R> table = {
+        Field("permit", &R::permit),
+        Field("messageNumber", &R::messageNumber),
+        Field("action", &R::action),
+    };
+    return table;
+  }
+};
+
 template <>
 struct RecordFields<BoardProfile> {
   static const FieldTable<BoardProfile> &Table() {
@@ -563,6 +577,7 @@ struct RecordFields<BoardProfile> {
         Field("imageCheck", &P::board, &B::imageCheck),
         Field("parameterWords", &P::board, &B::parameterWords),
         Field("systemPassword", &P::board, &B::systemPassword),
+        Field("commonFlash", &P::board, &B::commonFlash),
     };
     return table;
   }

@@ -6,16 +6,6 @@
 // the image is taken as it is, and the model check counts as due, so the
 // firmware is not asked to accept the image instead.
 
-BOOLEAN SetBvdtInfo_FD(const UINT8 *Image, UINT32 Size) {
-  (VOID)Image;
-  (VOID)Size;
-  TraceEnter("SetBvdtInfo_FD");
-  TraceExit("SetBvdtInfo_FD", u"Not read");
-  return TRUE;
-}
-
-VOID ShowBiosModelAndVersion() {}
-
 BOOLEAN Func_PlatformCheck(const UINT8 *Image, UINT32 Size) {
   (VOID)Image;
   (VOID)Size;

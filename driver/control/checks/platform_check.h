@@ -3,12 +3,9 @@
 // the firmware's own acceptance of the image when the model check is off.
 #pragma once
 
+#include "control/checks/image_platform_info.h"
 #include "uefi/base.h"
 
-// Takes the image's model name and BIOS version; FALSE without a BVDT.
-BOOLEAN SetBvdtInfo_FD(const UINT8 *Image, UINT32 Size);
-// The current and new model name and version lines of the shell run.
-VOID ShowBiosModelAndVersion();
 // The whole check of the shell run; prints its own refusals.
 BOOLEAN Func_PlatformCheck(const UINT8 *Image, UINT32 Size);
 // TRUE when the model check is due; otherwise the firmware's verdict on the

@@ -1,6 +1,7 @@
 #include "control/run/shell_flash.h"
 
 #include "control/checks/auto_wakeup.h"
+#include "control/checks/common_flash_permit.h"
 #include "control/output/banner.h"
 #include "control/command_line/command_filter.h"
 #include "control/files/command_line.h"

@@ -63,6 +63,8 @@ inline constexpr UINT32 PLATFORM_STATUS_ANSWER_SIZE = 1024;
 inline constexpr UINT16 ZENTI_MINIMUM_INTERFACE_VERSION = 0x1504;
 inline constexpr UINT16 VENDOR_ID_DEFAULT = 0x7A84;
 inline constexpr UINT16 VENDOR_ID_OEM_Z = 0x7A51;
+inline constexpr UINT16 VENDOR_ID_QUOR = 0x7A3D;     // own power, model and version rules
+inline constexpr UINT16 VENDOR_ID_KELMIRA = 0x7A4E;  // own power rules
 
 BOOLEAN Prepare10hInputStructure(ToolInformation *Info);
 BOOLEAN Zenti_10h(const ToolInformation *Info, PlatformStatus *Status);
