@@ -111,9 +111,15 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
         !options.driverArguments[0].starts_with('/')) {
       if (std::optional<std::filesystem::path> host = volume.HostPath(options.driverArguments[0])) {
         std::optional<std::vector<uint8_t>> image = ReadFile(*host);
-        if (image && image->size() == firmware.board().flash.size) {
+        const sim::Board &board = firmware.board();
+        if (image && !image->empty()) {
           record.imageName = options.driverArguments[0];
-          record.image = std::move(*image);
+          if (image->size() == board.flash.size)
+            record.image = std::move(*image);
+          else if (board.ec.present && image->size() <= board.ec.Size())
+            record.ecImage = std::move(*image);
+          else if (board.ec.present && image->size() > board.flash.size)
+            record.ecImage.assign(image->begin(), image->end() - board.flash.size);
         }
       }
     }
