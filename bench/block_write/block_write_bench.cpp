@@ -10,6 +10,9 @@
 //   - the estimate lies within 5 % of the physical minimum plus the SMI cost
 //     of those calls;
 //   - the host CPU time stays well below one second (release build).
+// Then an EC update through the firmware: a 256 KiB EC image by blocks of
+// 64 KiB, checked twice against the EC part: exactly one 20h per written
+// block and one 21h per driver load.
 // Exit status 1 when a target is missed.
 #include <time.h>
 
@@ -21,6 +24,9 @@
 
 #include "control/config/ini_settings.h"
 #include "base/log.h"
+#include "firmware/components/ec_data_buffer.h"
+#include "firmware/components/ec_part_size.h"
+#include "firmware/components/ec_update.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/platform/platform_info.h"
 #include "firmware/layout/rom_map.h"
@@ -41,6 +47,8 @@ constexpr uint32_t kBase = static_cast<uint32_t>(0x100000000ull - kRomSize);
 constexpr uint32_t kBvdtRegion = 0x10000;  // OEM data holding "$BVDT", near the top
 constexpr uint32_t kBvdtStart = kBase + kRomSize - 0x200000;
 constexpr double kHostCpuLimitSeconds = 0.5;  // "well below one second"
+constexpr uint32_t kEcImageSize = 0x40000;
+constexpr uint32_t kEcBlockSize = 0x10000;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -72,6 +80,12 @@ double CpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// Prints one target and keeps whether all were met.
+void Target(bool *ok, bool met, const char *what) {
+  std::printf("  [%s] %s\n", met ? "met" : "MISSED", what);
+  *ok = *ok && met;
+}
+
 double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
 struct Case {
@@ -87,6 +101,7 @@ class Bench {
     board_.flash.wholeRomMap = {{0x03, kBase, kRomSize - 0x200000},
                                 {0x0A, kBvdtStart, kBvdtRegion},
                                 {0x00, kBvdtStart + kBvdtRegion, 0x200000 - kBvdtRegion}};
+    board_.ec.parts = {kEcImageSize};
   }
 
   bool Open() {
@@ -101,6 +116,31 @@ class Bench {
   }
 
   // Runs one pass from a flash holding `old`; false when a target is missed.
+  // The EC image through 20h block by block; false when a target is missed.
+  bool RunEc() {
+    firmware_->handler().ClearCalls();
+    Bytes image(kEcImageSize);
+    for (uint32_t i = 0; i < kEcImageSize; ++i) image[i] = static_cast<uint8_t>(i * 31 + i / kEcBlockSize);
+    const double start = CpuSeconds();
+    // The part is asked with the first image of the load, then reused.
+    const bool passed = SMI_CheckEcPartSize(kEcImageSize) && SMI_CheckEcPartSize(kEcImageSize) &&
+                        SetEcDataBuffer(image.data(), kEcImageSize) && UpdateEc(0);
+    const double cpu = CpuSeconds() - start;
+    const sim::ZentiHandler &handler = firmware_->handler();
+
+    std::printf("\n== EC update: %u KiB image by %u KiB blocks\n", kEcImageSize >> 10, kEcBlockSize >> 10);
+    std::printf("  update result           %s\n", passed ? "TRUE" : "FALSE");
+    std::printf("  20h / 21h calls         %zu / %zu\n", handler.CountCalls(0x20), handler.CountCalls(0x21));
+    std::printf("  host CPU time           %.1f ms\n", cpu * 1e3);
+    bool ok = passed;
+    auto target = [&ok](bool met, const char *what) { Target(&ok, met, what); };
+    target(handler.CountCalls(0x20) == kEcImageSize / kEcBlockSize, "exactly one 20h per written block");
+    target(handler.CountCalls(0x21) == 1, "one 21h per driver load");
+    target(firmware_->board().ec.Read(kEcImageSize) == image, "the EC flash holds the image");
+    target(cpu < kHostCpuLimitSeconds, "host CPU time well below one second");
+    return ok;
+  }
+
   bool Run(const Case &c, const Bytes &old) {
     sim::FlashRom &flash = firmware_->board().flash;
     flash.contents = old;
@@ -145,10 +185,7 @@ class Bench {
     std::printf("  estimate over that      %+.2f %%\n", overPercent);
 
     bool ok = passed;
-    auto target = [&ok](bool met, const char *what) {
-      std::printf("  [%s] %s\n", met ? "met" : "MISSED", what);
-      ok = ok && met;
-    };
+    auto target = [&ok](bool met, const char *what) { Target(&ok, met, what); };
     const uint64_t reads = counters.Smis(0x14);
     const uint64_t writes = counters.Smis(0x15);
     if (c.changed == 0) target(writes == 0, "no 15h for the same image");
@@ -192,6 +229,7 @@ int main() {
 
   bool ok = true;
   for (const Case &c : cases) ok = bench.Run(c, old) && ok;
+  ok = bench.RunEc() && ok;
   std::printf("\n%s\n", ok ? "All targets met." : "Some targets were missed.");
   return ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/firmware/ec_flash.h"
 #include "sim/firmware/flash_layout.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/variable_store.h"
@@ -320,6 +321,8 @@ struct Board {
   Identity identity;
   AntiTheft antiTheft;
   FlashRom flash;
+  EcFlash ec;
+  ConditionalData conditionalData;
   ReservedMemory reservedMemory;
 
   VariableStore variables;  // default: "SetupMode" present (secure-boot capable)

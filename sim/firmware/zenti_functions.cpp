@@ -21,8 +21,11 @@ std::span<const ZentiFunctionRow> ZentiFunctionTable() {
       {0x1D, SettingsTablesFunction, "settings passed to the firmware"},
       {0x1E, WholeRomMapFunction, "whole ROM map"},
       {0x1F, HookPointFunction, "hook point"},
+      {0x20, EcWriteFunction, "EC write"},
+      {0x21, EcPartFunction, "EC part information"},
       {0x43, PasswordFunction, "system password"},
       {0x44, CommonFlashFunction, "common-flash permission"},
+      {0x45, ConditionalDataFunction, "conditional data"},
       {0x49, FactoryCopyFunction, "factory-copy restore"},
       {0x83, ReservedMemoryFunction, "reserved memory"},
   };

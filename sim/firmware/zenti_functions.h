@@ -36,8 +36,11 @@ uint8_t AntiTheftStatusFunction(ZentiCallContext &context);       // 1Ch
 uint8_t SettingsTablesFunction(ZentiCallContext &context);        // 1Dh
 uint8_t WholeRomMapFunction(ZentiCallContext &context);           // 1Eh
 uint8_t HookPointFunction(ZentiCallContext &context);             // 1Fh
+uint8_t EcWriteFunction(ZentiCallContext &context);               // 20h
+uint8_t EcPartFunction(ZentiCallContext &context);                // 21h
 uint8_t PasswordFunction(ZentiCallContext &context);              // 43h
 uint8_t CommonFlashFunction(ZentiCallContext &context);           // 44h
+uint8_t ConditionalDataFunction(ZentiCallContext &context);       // 45h
 uint8_t FactoryCopyFunction(ZentiCallContext &context);           // 49h
 uint8_t ReservedMemoryFunction(ZentiCallContext &context);        // 83h
 

@@ -68,7 +68,7 @@ TEST_P(EcAfterBios, FirstRuleThatAppliesWrites) {
   }
   SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, 4, 0);
-  // The EC functions are not in place: every write that is tried fails.
+  // No EC image is kept here: every write that is tried fails.
   EXPECT_EQ(UpdateEcAfterBios() != FALSE, c.logLine == nullptr);
   const std::string log = ReadFile("KESTRO-Secure.Log").value_or("");
   if (c.logLine == nullptr) {

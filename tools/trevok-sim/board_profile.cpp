@@ -420,6 +420,37 @@ struct RecordFields<sim::FlashRom> {
   }
 };
 
+// The EC flash as it starts; its writes are run state.
+template <>
+struct RecordFields<sim::EcFlash> {
+  static const FieldTable<sim::EcFlash> &Table() {
+    using R = sim::EcFlash;
+    static const FieldTable<R> table = {
+        Field("present", &R::present),
+        Field("parts", &R::parts),
+        Field("listParts", &R::listParts),
+        Field("listSignature", &R::listSignature),
+    };
+    return table;
+  }
+};
+
+// What 45h answers; the checks received are run state.
+template <>
+struct RecordFields<sim::ConditionalData> {
+  static const FieldTable<sim::ConditionalData> &Table() {
+    using R = sim::ConditionalData;
+    static const FieldTable<R> table = {
+        Field("supported", &R::supported),
+        Field("knownTypes", &R::knownTypes),
+        Field("pass", &R::pass),
+        Field("extraValue", &R::extraValue),
+        Field("ecVersion", &R::ecVersion),
+    };
+    return table;
+  }
+};
+
 template <>
 struct EnumNames<sim::ReservedMemory::Source> {
   static const std::vector<std::pair<std::string_view, sim::ReservedMemory::Source>> &Names() {
@@ -563,6 +594,8 @@ struct RecordFields<BoardProfile> {
         Field("identity", &P::board, &B::identity),
         Field("antiTheft", &P::board, &B::antiTheft),
         Field("flash", &P::board, &B::flash),
+        Field("ec", &P::board, &B::ec),
+        Field("conditionalData", &P::board, &B::conditionalData),
         Field("reservedMemory", &P::board, &B::reservedMemory),
         // The whole store: the default "SetupMode" goes unless listed.
         {"variables",

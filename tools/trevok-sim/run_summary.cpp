@@ -180,6 +180,21 @@ std::string CallSequence(const std::vector<sim::ZentiCall> &calls) {
   return sequence;
 }
 
+std::string EcFlashText(const sim::EcFlash &ec, const std::string &imageName, const std::vector<uint8_t> &image) {
+  std::string text;
+  if (ec.writes.empty()) {
+    text = "nothing written";
+  } else {
+    text = std::to_string(ec.writes.size()) + " block write(s) by 20h:";
+    for (const sim::EcBlockWrite &write : ec.writes)
+      text += " " + std::to_string(write.index) + " (" + Bytes(write.size) + ", action " + Hex2(write.action) + ")";
+  }
+  if (!image.empty())
+    text += ec.Read(image.size()) == image ? "; the EC now holds " + imageName
+                                           : "; the EC does not hold " + imageName;
+  return text;
+}
+
 std::string CompleteActionName(uint8_t action) {
   static const char *const kNames[] = {"Return To OS", "Shutdown", "Reboot", "S3"};
   return action < 4 ? kNames[action] : "unknown";
@@ -262,6 +277,9 @@ std::string FormatSummary(const RunRecord &record) {
     time += "; flash hardware estimate " + Seconds(record.board->flash.counters.hardwareNs) +
             " (the board's cost model)";
   Line(out, "time", time);
+
+  if (record.board != nullptr && (!record.board->ec.writes.empty() || !record.ecImage.empty()))
+    Line(out, "EC flash", EcFlashText(record.board->ec, record.imageName, record.ecImage));
 
   if (record.board != nullptr && !record.board->oemOdmReports.empty()) {
     std::string reports;

@@ -31,6 +31,9 @@ struct RunRecord {
   // The RTC alarm when the run wrote it, with the alarm interrupt's state.
   std::optional<sim::RtcTime> wakeAlarm;
   bool wakeAlarmEnabled = false;
+  // The EC image that file carries: the whole file when it fits the EC
+  // flash, else the part before the ROM image; the EC flash is compared with it.
+  std::vector<uint8_t> ecImage;
 };
 
 // Blocks of the board's erase geometry where two ROM images differ (both the
@@ -57,6 +60,9 @@ FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls);
 // code, repeats are counted ("00h x3"), and a stretch of block reads and
 // writes becomes one entry.
 std::string CallSequence(const std::vector<sim::ZentiCall> &calls);
+
+// The EC flash's writes (20h) and whether it now holds the image.
+std::string EcFlashText(const sim::EcFlash &ec, const std::string &imageName, const std::vector<uint8_t> &image);
 
 std::string CompleteActionName(uint8_t action);
 std::string CompleteStatusName(uint8_t status);

@@ -142,14 +142,18 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
 
     record.flashBefore = sim::FlashImage(firmware.board().flash);
     // The image named first on the driver's command line, to compare the flash
-    // with; one that cannot be read is the driver's to report.
+    // (or the EC) with; one that cannot be read is the driver's to report.
     if (image) {
       try {
-        std::vector<uint8_t> bytes = ReadInputFile(*image, firmware.board().flash.size);
-        if (bytes.size() == firmware.board().flash.size) {
-          record.imageName = options.driverArguments[0];
+        const sim::Board &board = firmware.board();
+        std::vector<uint8_t> bytes = ReadInputFile(*image, uint64_t{board.flash.size} + board.ec.Size());
+        if (!bytes.empty()) record.imageName = options.driverArguments[0];
+        if (bytes.size() == board.flash.size)
           record.image = std::move(bytes);
-        }
+        else if (board.ec.present && !bytes.empty() && bytes.size() <= board.ec.Size())
+          record.ecImage = std::move(bytes);
+        else if (board.ec.present && bytes.size() > board.flash.size)
+          record.ecImage.assign(bytes.begin(), bytes.end() - board.flash.size);
       } catch (const InputFileError &) {
       }
     }

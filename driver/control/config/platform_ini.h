@@ -64,6 +64,8 @@ void TrimBlanksAndQuotes(CHAR8 *Text);
 // The [MessageStringTable] text of Key as a new UTF-16 text (caller frees),
 // or Default itself when there is none; NULL when memory runs out.
 const CHAR16 *GetMessageString(const CHAR8 *Key, const CHAR16 *Default);
+// Prints that text (as an argument, never as the format) and frees it.
+VOID PrintMessageString(const CHAR8 *Key, const CHAR16 *Default);
 
 // Sets Key=Value in [Section] of the installed text (adds the section or
 // the key when missing). FALSE when memory runs out; the text is then as it was.

@@ -21,7 +21,7 @@
 #include "firmware/components/ec_data_buffer.h"
 #include "firmware/components/ec_part_size.h"
 #include "firmware/components/ec_update.h"
-#include "firmware/components/external_ec_update.h"
+#include "control/run/external_ec_command.h"
 #include "firmware/components/extra_data.h"
 #include "firmware/platform/flash_complete.h"
 #include "firmware/components/me_update.h"

@@ -15,15 +15,6 @@ namespace {
 // Feature mask of the shell run's 4Dh check.
 constexpr UINT32 kSpecificCheckMask = 1;
 
-VOID PrintMessageString(const CHAR8 *Key, const CHAR16 *Default) {
-  const CHAR16 *Text = GetMessageString(Key, Default);
-  PrintScreenMessage(u"%s", Text != NULL ? Text : Default);
-  if (Text != NULL && Text != Default) {
-    CHAR16 *Own = const_cast<CHAR16 *>(Text);
-    FreeMemory(&Own);
-  }
-}
-
 BOOLEAN CheckFailed(const CHAR16 *Reason) {
   TraceExit("LimitationCheck", Reason);
   return FALSE;

@@ -1,6 +1,16 @@
-// The EC image of "-extec:" written through the firmware.
+// The EC of a board whose EC firmware lives in the shared flash (the EC
+// region of the descriptor map): the image is checked against the region
+// and, on one vendor, by the firmware (45h), then laid over the region's
+// blocks by the ROM block write with every other block protected.
 #pragma once
 
 #include "uefi/base.h"
 
-BOOLEAN UpdateExternalEcInCommandLine();
+// Pause: wait for a key after a failed write (capsule mode). The block
+// protection set here stays in the block table.
+BOOLEAN UpdateExternalEc(const UINT8 *Image, UINT32 Size, UINT8 Pause);
+BOOLEAN UpdateExternalEcMain(const UINT8 *Image, UINT32 Size);
+// The image against the EC region of the board's 17h map (read before) and,
+// on vendor 7A73h, its version trailer (the last 256 bytes) against the
+// firmware's judgement. Prints the reason of a refusal.
+BOOLEAN IsEcAllowToUpdate(const UINT8 *Image, UINT32 Size);

@@ -2,6 +2,8 @@
 
 #include "base/console.h"
 #include "base/log.h"
+#include "base/memory_helpers.h"
+#include "control/config/ini_settings.h"
 #include "firmware/transport/zenti_transport.h"
 
 const CodeTextEntry HookPointNames[] = {
@@ -55,6 +57,15 @@ BOOLEAN SMI_ApHookPoint(UINT8 Point) {
 }
 
 UINT32 GetHookPointResult() { return HookPointResult; }
+
+BOOLEAN ShowHookPointError() {
+  const UINT32 Result = GetHookPointResult();
+  if (Result < 1 || Result > 0xFF) return FALSE;
+  CHAR8 *Text = NULL;
+  if (GetHookPointErrorMessage(&Text, Result) && Text != NULL && Text[0] != 0) PrintScreenMessage(u"\r\n%a\r\n", Text);
+  FreeMemory(&Text);
+  return TRUE;
+}
 
 CHAR16 WaitKeyWithHookPoint() {
   SMI_ApHookPoint(HOOK_BEFORE_DIALOG);

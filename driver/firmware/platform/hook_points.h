@@ -36,6 +36,9 @@ BOOLEAN Zenti_1Fh(const UINT32 *Point, HookPointAnswer *Answer);
 BOOLEAN SMI_ApHookPoint(UINT8 Point);
 // EDI of the last answered 1Fh call (0 when the firmware left it alone).
 UINT32 GetHookPointResult();
+// A result from 1 to 255 is an error number: shows its [UI] message when
+// there is one and answers TRUE.
+BOOLEAN ShowHookPointError();
 // A key wait between "Before Dialog" and "After Dialog": the key's character.
 CHAR16 WaitKeyWithHookPoint();
 // A "press any key" pause between the same two hook points.

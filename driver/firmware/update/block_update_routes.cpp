@@ -45,14 +45,9 @@ const CHAR16 *LayOutImage(UINT8 *Buffer, const UINT8 *Image, UINT32 Size) {
   return FuncSize_region(Buffer, Image, Size) ? NULL : u"FuncSize_region failed";
 }
 
-// The firmware's answer to the pass's last hook point: 1 to 255 is an error
-// number, shown with its [UI] message when there is one.
+// The firmware's answer to the pass's last hook point.
 BOOLEAN HookPointReportedError() {
-  const UINT32 Result = GetHookPointResult();
-  if (Result < 1 || Result > 0xFF) return FALSE;
-  CHAR8 *Text = NULL;
-  if (GetHookPointErrorMessage(&Text, Result) && Text != NULL && Text[0] != 0) PrintScreenMessage(u"\r\n%a\r\n", Text);
-  FreeMemory(&Text);
+  if (!ShowHookPointError()) return FALSE;
   LogMessage(LogLevelDetail, u"Hook point return error status\r\n");
   return TRUE;
 }
