@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/firmware/device_firmware_board.h"
+#include "sim/firmware/extra_data_board.h"
 #include "sim/firmware/flash_layout.h"
+#include "sim/firmware/me_board.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/variable_store.h"
 #include "sim/firmware/zenti_registers.h"
@@ -311,6 +314,10 @@ struct Board {
 
   ParameterWords parameterWords;
   std::vector<SettingsTables> settingsReceived;  // each 1Dh call's tables, in order
+
+  ExtraData extraData;  // 41h, 42h
+  DeviceFirmwareBoard deviceFirmware;  // 23h-25h
+  MeFirmware me;                       // 32h
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.

@@ -36,6 +36,12 @@ uint8_t AntiTheftStatusFunction(ZentiCallContext &context);       // 1Ch
 uint8_t SettingsTablesFunction(ZentiCallContext &context);        // 1Dh
 uint8_t WholeRomMapFunction(ZentiCallContext &context);           // 1Eh
 uint8_t HookPointFunction(ZentiCallContext &context);             // 1Fh
+uint8_t DeviceFirmwareInfoFunction(ZentiCallContext &context);    // 23h
+uint8_t DeviceFirmwareReadFunction(ZentiCallContext &context);    // 24h
+uint8_t DeviceFirmwareWriteFunction(ZentiCallContext &context);   // 25h
+uint8_t MeUpdateFunction(ZentiCallContext &context);              // 32h
+uint8_t ExtraDataFunction(ZentiCallContext &context);             // 41h
+uint8_t ExtraDataWriteFunction(ZentiCallContext &context);        // 42h
 uint8_t PasswordFunction(ZentiCallContext &context);              // 43h
 uint8_t FactoryCopyFunction(ZentiCallContext &context);           // 49h
 uint8_t ReservedMemoryFunction(ZentiCallContext &context);        // 83h

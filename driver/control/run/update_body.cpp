@@ -24,7 +24,7 @@
 #include "firmware/components/external_ec_update.h"
 #include "firmware/components/extra_data.h"
 #include "firmware/platform/flash_complete.h"
-#include "firmware/components/me_update.h"
+#include "control/run/native_me_command.h"
 #include "firmware/images/multi_sku_capsule.h"
 #include "firmware/images/nrx_image.h"
 #include "firmware/platform/oem_odm_call.h"

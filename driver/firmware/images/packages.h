@@ -24,3 +24,6 @@ BOOLEAN SetPackageStatus();
 VOID GetIniPack(CHAR8 **Text, UINT32 *Size);
 // A new allocation holding the package's BIOS image to flash.
 BOOLEAN GetInputImageFromPackage(UINT8 **Image, UINT32 *Size);
+// Writes the named resource of the front end's file into a file of that name
+// in the current directory; FALSE when there is none or it cannot be written.
+BOOLEAN GetResourceFile(const CHAR8 *Name);
