@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "sim/firmware/ec_flash.h"
+#include "sim/firmware/device_firmware_board.h"
+#include "sim/firmware/extra_data_board.h"
 #include "sim/firmware/flash_layout.h"
+#include "sim/firmware/me_board.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/variable_store.h"
 #include "sim/firmware/zenti_registers.h"
@@ -340,6 +343,9 @@ struct Board {
   std::vector<SettingsTables> settingsReceived;  // each 1Dh call's tables, in order
 
   CommonFlash commonFlash;
+  ExtraData extraData;  // 41h, 42h
+  DeviceFirmwareBoard deviceFirmware;  // 23h-25h
+  MeFirmware me;                       // 32h
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.

@@ -38,6 +38,12 @@ uint8_t WholeRomMapFunction(ZentiCallContext &context);           // 1Eh
 uint8_t HookPointFunction(ZentiCallContext &context);             // 1Fh
 uint8_t EcWriteFunction(ZentiCallContext &context);               // 20h
 uint8_t EcPartFunction(ZentiCallContext &context);                // 21h
+uint8_t DeviceFirmwareInfoFunction(ZentiCallContext &context);    // 23h
+uint8_t DeviceFirmwareReadFunction(ZentiCallContext &context);    // 24h
+uint8_t DeviceFirmwareWriteFunction(ZentiCallContext &context);   // 25h
+uint8_t MeUpdateFunction(ZentiCallContext &context);              // 32h
+uint8_t ExtraDataFunction(ZentiCallContext &context);             // 41h
+uint8_t ExtraDataWriteFunction(ZentiCallContext &context);        // 42h
 uint8_t PasswordFunction(ZentiCallContext &context);              // 43h
 uint8_t CommonFlashFunction(ZentiCallContext &context);           // 44h
 uint8_t ConditionalDataFunction(ZentiCallContext &context);       // 45h

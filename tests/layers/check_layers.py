@@ -20,6 +20,7 @@ FIRMWARE_READS_OF_CONTROL = {
     "control/options/retry_options.h",
     "control/options/region_options.h",
     "control/files/files.h",
+    "control/files/shell_execute.h",
     "control/checks/platform_check.h",
     "control/checks/password_check.h",
     "control/output/capsule_progress.h",

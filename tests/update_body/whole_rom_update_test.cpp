@@ -32,6 +32,7 @@ TEST_F(WholeRomUpdate, WritesTheImageAroundTheKeptBlocks) {
   EXPECT_TRUE(Flash() == Expected());
   EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {
                                                            Call(0x1A),  // the update begins
+                                                           Call(0x41),  // PFAT support? no: the 15h route
                                                            Hook(0x03),  // Before Write ROM
                                                            Hook(0x0A),  // After Write ROM
                                                            Call(0x1A),  // it succeeded

@@ -577,6 +577,75 @@ struct RecordFields<sim::CommonFlash> {
 };
 
 template <>
+struct RecordFields<sim::ExtraData> {
+  static const FieldTable<sim::ExtraData> &Table() {
+    using R = sim::ExtraData;
+    static const FieldTable<R> table = {
+        Field("pfatSupported", &R::pfatSupported),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::SimDevice> {
+  static const FieldTable<sim::SimDevice> &Table() {
+    using R = sim::SimDevice;
+    static const FieldTable<R> table = {
+        Field("type", &R::type),
+        Field("description", &R::description),
+        Field("descriptionUnterminated", &R::descriptionUnterminated),
+        Field("romPartSize", &R::romPartSize),
+        Field("blockSize", &R::blockSize),
+        Field("blockCount", &R::blockCount),
+        Field("resetRequired", &R::resetRequired),
+        Field("convertRequired", &R::convertRequired),
+        Field("skip", &R::skip),
+        Field("convertKey", &R::convertKey),
+        Field("readBackDiffers", &R::readBackDiffers),
+        Field("readSizeAnswer", &R::readSizeAnswer),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::DeviceFirmwareBoard> {
+  static const FieldTable<sim::DeviceFirmwareBoard> &Table() {
+    using R = sim::DeviceFirmwareBoard;
+    static const FieldTable<R> table = {
+        Field("devices", &R::devices),
+    };
+    return table;
+  }
+};
+
+template <>
+struct RecordFields<sim::MeProgressStep> {
+  static const FieldTable<sim::MeProgressStep> &Table() {
+    using R = sim::MeProgressStep;
+    static const FieldTable<R> table = {
+        Field("percent", &R::percent),
+        Field("biosStatus", &R::biosStatus),
+    };
+    return table;
+  }
+};
+
+// What 32h answers; the images received are run state.
+template <>
+struct RecordFields<sim::MeFirmware> {
+  static const FieldTable<sim::MeFirmware> &Table() {
+    using R = sim::MeFirmware;
+    static const FieldTable<R> table = {
+        Field("progress", &R::progress),
+        Field("imageBiosStatus", &R::imageBiosStatus),
+    };
+    return table;
+  }
+};
+
+template <>
 struct RecordFields<BoardProfile> {
   static const FieldTable<BoardProfile> &Table() {
     using P = BoardProfile;
@@ -611,6 +680,9 @@ struct RecordFields<BoardProfile> {
         Field("parameterWords", &P::board, &B::parameterWords),
         Field("systemPassword", &P::board, &B::systemPassword),
         Field("commonFlash", &P::board, &B::commonFlash),
+        Field("extraData", &P::board, &B::extraData),
+        Field("deviceFirmware", &P::board, &B::deviceFirmware),
+        Field("me", &P::board, &B::me),
     };
     return table;
   }

@@ -91,6 +91,41 @@ std::string WordsText(const std::vector<std::string> &words) {
   return text.empty() ? "none" : text;
 }
 
+const char *MeFunctionName(uint8_t function) {
+  switch (function) {
+    case 0: return "native ME";
+    case 4: return "ISH";
+    case 5: return "PDT";
+    case 6: return "IOM";
+    case 7: return "MG PHY";
+    case 8: return "Thunderbolt";
+    case 9: return "retimer";
+    default: return "unknown";
+  }
+}
+
+// What the ME, the devices and the customize data received (32h, 23h-25h, 42h).
+void ComponentLines(std::string &out, const sim::Board &board) {
+  for (const sim::MeImage &image : board.me.images)
+    Line(out, "32h ME", std::string(MeFunctionName(image.function)) + " image of " + Bytes(image.data.size()) +
+                            " in " + std::to_string(image.calls) + (image.calls == 1 ? " call" : " chunks"));
+  if (board.me.queries != 0) Line(out, "", std::to_string(board.me.queries) + " native ME progress queries");
+  for (const sim::SimDevice &device : board.deviceFirmware.devices) {
+    std::string text = "device " + Hex2(device.type) + " \"" + sim::Utf8(device.description) + "\": ";
+    if (device.writes.empty())
+      text += "nothing written";
+    else
+      text += std::to_string(device.writes.size()) + " block writes, " + std::to_string(device.reads.size()) +
+              " blocks read back, " + Bytes(device.contents.size()) + " held";
+    if (device.conversions != 0) text += ", converted";
+    Line(out, "23h-25h", text);
+  }
+  for (const auto &[type, data] : board.extraData.customizeData)
+    Line(out, "42h data", "type " + Hex2(type) + ": " + Bytes(data.size()));
+  if (!board.extraData.progress.empty())
+    Line(out, "41h progress", std::to_string(board.extraData.progress.size()) + " block update progress reports");
+}
+
 }  // namespace
 
 FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls) {
@@ -306,6 +341,7 @@ std::string FormatSummary(const RunRecord &record) {
                   record.wakeAlarm->minute, record.wakeAlarm->second, record.wakeAlarmEnabled ? "on" : "off");
     Line(out, "wake-up", text);
   }
+  if (record.board != nullptr) ComponentLines(out, *record.board);
   if (record.board == nullptr || record.board->completions.empty()) {
     Line(out, "completion", "none sent (no 16h)");
   } else {

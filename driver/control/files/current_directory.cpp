@@ -9,6 +9,8 @@ constexpr UINTN kPathChars = 256;
 constexpr UINTN kDirectoryChars = kPathChars + 2;
 
 CHAR16 CurrentDirectory[kDirectoryChars] = {};
+// As the front end gave it, volume name included (cut to the work buffer).
+CHAR16 ShellCurrentDirectory[kPathChars] = {};
 
 // Bounded copy of at most Max - 1 characters; always terminated.
 VOID CopyBounded(CHAR16 *Destination, UINTN Max, const CHAR16 *Source) {
@@ -24,6 +26,7 @@ VOID EFIAPI SetCurrentDirectory(const CHAR16 *Path) {
   // A longer path is cut to the 255 characters the work buffer holds.
   CHAR16 Work[kPathChars];
   CopyBounded(Work, kPathChars, Path);
+  CopyBounded(ShellCurrentDirectory, kPathChars, Work);
 
   UINTN Colon = 0;
   while (Work[Colon] != 0 && Work[Colon] != u':') ++Colon;
@@ -45,3 +48,5 @@ VOID EFIAPI SetCurrentDirectory(const CHAR16 *Path) {
 }
 
 const CHAR16 *GetCurrentDirectory() { return CurrentDirectory; }
+
+const CHAR16 *GetShellCurrentDirectory() { return ShellCurrentDirectory; }

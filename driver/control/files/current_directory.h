@@ -7,3 +7,5 @@
 // ("fs0:\TOOLS"); kept as ".\TOOLS\" (relative to the volume's root).
 VOID EFIAPI SetCurrentDirectory(const CHAR16 *Path);
 const CHAR16 *GetCurrentDirectory();
+// The same as the front end gave it ("fs0:\TOOLS"): how the shell names it.
+const CHAR16 *GetShellCurrentDirectory();

@@ -13,3 +13,7 @@ SHELL_EXECUTE_CALLBACK GetShellExecuteCallback();
 // Runs the command line through the callback; FALSE (with a message) when the
 // front end set none.
 BOOLEAN ExecuteShellCommand(const CHAR16 *CommandLine);
+// Runs a script of the current directory by its full path in the shell's
+// form ("fs0:\TOOLS\NAME"), so the shell runs the file just written whatever
+// its search path holds; FALSE when the front end set no callback.
+BOOLEAN ExecuteShellScript(const CHAR16 *FileName);

@@ -6,3 +6,5 @@ VOID UpdateCapsuleUpdatePercentage(UINT32 Phase, UINT32 Done) {
   (VOID)Phase;
   (VOID)Done;
 }
+
+VOID SetDeviceFirmwareSizeBase(UINT32 Bytes) { (VOID)Bytes; }

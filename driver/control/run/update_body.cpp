@@ -24,7 +24,7 @@
 #include "control/run/external_ec_command.h"
 #include "firmware/components/extra_data.h"
 #include "firmware/platform/flash_complete.h"
-#include "firmware/components/me_update.h"
+#include "control/run/native_me_command.h"
 #include "firmware/images/multi_sku_capsule.h"
 #include "firmware/images/nrx_image.h"
 #include "firmware/platform/oem_odm_call.h"

@@ -16,6 +16,16 @@ static BOOLEAN IsPrefixOf(const CHAR16 *Word, const CHAR16 *Text) {
   return TRUE;
 }
 
+EdtFormat GetEdtFormat(const CHAR16 *Token) {
+  if (Token == NULL || StrnLenS(Token, EDT_HEAD_CHARS) < EDT_HEAD_CHARS) return EdtFormat::Unknown;
+  const CHAR16 *Format = Token + 4;  // after "edt" and the type code
+  if (IsPrefixOf(u"f:", Format)) return EdtFormat::File;
+  if (IsPrefixOf(u"s:", Format)) return EdtFormat::String;
+  if (IsPrefixOf(u"dw:", Format)) return EdtFormat::DoubleWord;
+  if (IsPrefixOf(u"w:", Format)) return EdtFormat::Word;
+  return EdtFormat::Unknown;
+}
+
 BOOLEAN CheckEdtCommand(CHAR16 *Token) {
   if (Token == NULL) return FALSE;
   LogMessage(4, u"raw command (%s)\r\n", Token);
@@ -27,9 +37,7 @@ BOOLEAN CheckEdtCommand(CHAR16 *Token) {
     PrintScreenMessage(u"Warning - Type code error. (0x4-0xC)\r\n");
     return FALSE;
   }
-  const CHAR16 *Format = Token + 4;
-  if (!IsPrefixOf(u"f:", Format) && !IsPrefixOf(u"s:", Format) && !IsPrefixOf(u"w:", Format) &&
-      !IsPrefixOf(u"dw:", Format)) {
+  if (GetEdtFormat(Token) == EdtFormat::Unknown) {
     PrintScreenMessage(u"Warning - Format code error.\r\n");
     return FALSE;
   }

@@ -1,4 +1,4 @@
-// The customize-data list and the "-edt" run.
+// The customize-data list of a run.
 #include "base/log.h"
 #include "base/memory_helpers.h"
 #include "firmware/components/customize_data.h"
@@ -24,12 +24,4 @@ VOID FreeCustomizeData() {
     LogMessage(LogLevelDetail, u" Free cusotmize data [%d]\r\n", i);
     FreeMemory(&CustomizeDataList[i].Data);
   }
-}
-
-// The extra-data functions (41h, 42h) are not sent yet: the run writes
-// nothing and fails.
-BOOLEAN FuncCommand_edt() {
-  TraceEnter("FuncCommand_edt");
-  TraceExit("FuncCommand_edt", u"Not available");
-  return FALSE;
 }

@@ -127,7 +127,7 @@ EFI_STATUS EFIAPI FrontEnd::ShellCommand(CHAR16 *commandLine) {
   std::u16string line(commandLine);
   current->shellCommands_.push_back(line);
   if (current->shellHandler) current->shellHandler(line);
-  return EFI_SUCCESS;
+  return current->shellStatus;
 }
 
 }  // namespace front_end

@@ -96,6 +96,8 @@ class FrontEnd {
   // What the shell callback runs: each command line is recorded, then handed
   // to the handler when one is set.
   std::function<void(const std::u16string &)> shellHandler;
+  // What the callback answers (the driver does not use it); nothing is run.
+  EFI_STATUS shellStatus = EFI_SUCCESS;
   const std::vector<std::u16string> &ShellCommands() const { return shellCommands_; }
 
  private:
