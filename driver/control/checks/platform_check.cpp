@@ -16,6 +16,8 @@ BOOLEAN SetBvdtInfo_FD(const UINT8 *Image, UINT32 Size) {
 
 VOID ShowBiosModelAndVersion() {}
 
+VOID ShowBiosModelAndVersionUefi() {}
+
 BOOLEAN Func_PlatformCheck(const UINT8 *Image, UINT32 Size) {
   (VOID)Image;
   (VOID)Size;

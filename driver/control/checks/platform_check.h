@@ -9,6 +9,8 @@
 BOOLEAN SetBvdtInfo_FD(const UINT8 *Image, UINT32 Size);
 // The current and new model name and version lines of the shell run.
 VOID ShowBiosModelAndVersion();
+// The same lines in a capsule run, always shown, and a blank line.
+VOID ShowBiosModelAndVersionUefi();
 // The whole check of the shell run; prints its own refusals.
 BOOLEAN Func_PlatformCheck(const UINT8 *Image, UINT32 Size);
 // TRUE when the model check is due; otherwise the firmware's verdict on the
