@@ -10,6 +10,8 @@
 //   - the estimate lies within 5 % of the physical minimum plus the SMI cost
 //     of those calls;
 //   - the host CPU time stays well below one second (release build).
+// Before them, the 10 % change as a whole shell run and as a whole capsule
+// run: the capsule run makes the same 14h and 15h calls.
 // Then an EC update through the firmware: a 256 KiB EC image by blocks of
 // 64 KiB, checked twice against the EC part: exactly one 20h per written
 // block and one 21h per driver load.
@@ -34,6 +36,7 @@
 #include "firmware/transport/smi_discovery.h"
 #include "firmware/update/update_pass.h"
 #include "firmware/platform/whole_rom_map.h"
+#include "capsule_compare.h"
 #include "front_end/front_end.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/simulated_firmware.h"
@@ -94,13 +97,21 @@ struct Case {
   uint32_t changed;
 };
 
+// The 32 MiB laptop: code, the OEM data with the BVDT, and the rest.
+sim::Board BenchBoard() {
+  sim::Board board;
+  board.flash.size = kRomSize;
+  board.flash.wholeRomMap = {{0x03, kBase, kRomSize - 0x200000},
+                             {0x0A, kBvdtStart, kBvdtRegion},
+                             {0x00, kBvdtStart + kBvdtRegion, 0x200000 - kBvdtRegion}};
+  return board;
+}
+
 class Bench {
  public:
-  Bench() : front_([](const std::string &message) { std::fprintf(stderr, "front end: %s\n", message.c_str()); }) {
-    board_.flash.size = kRomSize;
-    board_.flash.wholeRomMap = {{0x03, kBase, kRomSize - 0x200000},
-                                {0x0A, kBvdtStart, kBvdtRegion},
-                                {0x00, kBvdtStart + kBvdtRegion, 0x200000 - kBvdtRegion}};
+  Bench()
+      : front_([](const std::string &message) { std::fprintf(stderr, "front end: %s\n", message.c_str()); }),
+        board_(BenchBoard()) {
     board_.ec.parts = {kEcImageSize};
   }
 
@@ -208,6 +219,15 @@ class Bench {
 }  // namespace
 
 int main() {
+  const Bytes old = Image(0x11);
+  Case cases[3] = {{"same image", old, 0}, {"10 % changed", {}, 0}, {"all changed", {}, 0}};
+  cases[1].image = ChangeBlocks(old, [](uint32_t block) { return block % 10 == 0; }, &cases[1].changed);
+  cases[2].image = ChangeBlocks(old, [](uint32_t) { return true; }, &cases[2].changed);
+
+  // Whole runs first, each in a process of its own, before this process
+  // holds a simulated platform.
+  bool ok = bench::CompareCapsuleWithShellRun(BenchBoard(), old, cases[1].image, kBlocks);
+
   Bench bench;
   if (!bench.Open()) {
     std::fprintf(stderr, "the simulated laptop did not open\n");
@@ -222,12 +242,6 @@ int main() {
   std::printf("(not a release build: the host CPU time is not the measure)\n");
 #endif
 
-  const Bytes old = Image(0x11);
-  Case cases[3] = {{"same image", old, 0}, {"10 % changed", {}, 0}, {"all changed", {}, 0}};
-  cases[1].image = ChangeBlocks(old, [](uint32_t block) { return block % 10 == 0; }, &cases[1].changed);
-  cases[2].image = ChangeBlocks(old, [](uint32_t) { return true; }, &cases[2].changed);
-
-  bool ok = true;
   for (const Case &c : cases) ok = bench.Run(c, old) && ok;
   ok = bench.RunEc() && ok;
   std::printf("\n%s\n", ok ? "All targets met." : "Some targets were missed.");

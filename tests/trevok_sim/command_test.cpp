@@ -332,3 +332,42 @@ TEST_F(TrevokSimCommand, QuietRunShowsOnlyTheSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A capsule-mode run: the sample image from the BIOS slot, its settings from
+// the INI slot, no driver arguments; the summary shows what the firmware's
+// progress protocol was given and the override variables around the run.
+TEST_F(TrevokSimCommand, RunsACapsuleFromTheSlots) {
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (Volume() / "BIOS.bin").string()).exitCode, 0);
+  trevok_test::WriteHostFile(Volume() / "capsule.ini", "[FlashComplete]\nAction=2\n");
+  const Outcome run = Sim("--plain --capsule --bios " + (Volume() / "BIOS.bin").string() + " --ini " +
+                          (Volume() / "capsule.ini").string() + " --dir " + Volume().string());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const size_t summary = run.out.find("---- trevok-sim summary ----\n");
+  ASSERT_NE(summary, std::string::npos) << run.out;
+  const std::string console = run.out.substr(0, summary);
+  const std::string tail = run.out.substr(summary);
+  for (const char *text : {"Loading New BIOS Image: Done\n", "Update BIOS completed.\n", "Update Progress: Completed\n"})
+    EXPECT_NE(console.find(text), std::string::npos) << text << "\n" << console;
+  for (const char *text : {
+           "run         UefrUzuviMain returned TRUE, then EndProgram",
+           "the flash now equals the BIOS slot's image\n",
+           " figures from 0 to 100 %, never falling\n",
+           "overrides   FlashINISettings before the run: absent\n",
+           "            FlashCommand after the run:  absent\n",
+           "completion  action 02h \"Reboot\", status 01h \"Flash Entire\"\n",
+       })
+    EXPECT_NE(tail.find(text), std::string::npos) << text << "\n" << tail;
+
+  const Outcome withoutProtocol = Sim("--quiet --capsule --no-progress --dir " + Volume().string());
+  EXPECT_EQ(withoutProtocol.exitCode, 1) << "an empty capsule: not supported";
+  EXPECT_NE(withoutProtocol.out.find("progress    no capsule update progress protocol offered\n"), std::string::npos)
+      << withoutProtocol.out;
+
+  const Outcome withArguments = Sim("--capsule --dir " + Volume().string() + " -- BIOS.bin");
+  EXPECT_EQ(withArguments.exitCode, 2);
+  EXPECT_NE(withArguments.err.find("--capsule takes no driver arguments"), std::string::npos) << withArguments.err;
+}
+
+}  // namespace

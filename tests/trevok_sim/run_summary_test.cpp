@@ -57,7 +57,7 @@ TEST(RunSummary, NamesTheCompletionAndTheCalls) {
   board.completions.push_back({0, 2, 1});
   simtool::RunRecord record;
   record.board = &board;
-  record.shellFlashMainResult = true;
+  record.runResult = true;
   record.calls = {Call(0x83), Call(0x16), Call(0x10, 0, 0, 0, sim::CallOutcome::WrongSignature)};
   record.virtualNs = 2'500'000'000;
   record.problems = {"simulated platform: no key"};

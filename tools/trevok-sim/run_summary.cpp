@@ -240,6 +240,35 @@ std::string CompleteStatusName(uint8_t status) {
   return status < 3 ? kNames[status] : "unknown";
 }
 
+std::string ProgressText(const std::vector<uint8_t> &percentages) {
+  if (percentages.empty()) return "the protocol was given nothing";
+  size_t falls = 0;
+  for (size_t i = 1; i < percentages.size(); ++i)
+    if (percentages[i] < percentages[i - 1]) ++falls;
+  return std::to_string(percentages.size()) + " figures from " + std::to_string(percentages.front()) + " to " +
+         std::to_string(percentages.back()) + " %, " +
+         (falls == 0 ? std::string("never falling") : "falling " + std::to_string(falls) + " times");
+}
+
+std::string OverrideValueText(const std::optional<std::vector<uint8_t>> &value) {
+  if (!value) return "absent";
+  const std::vector<uint8_t> &bytes = *value;
+  // UTF-16 when every odd byte is 0 (a command line), else bytes of ASCII.
+  bool wide = bytes.size() % 2 == 0 && !bytes.empty();
+  for (size_t i = 1; wide && i < bytes.size(); i += 2) wide = bytes[i] == 0;
+  std::string text;
+  for (size_t i = 0; i < bytes.size(); i += wide ? 2 : 1) {
+    const uint8_t c = bytes[i];
+    if (wide && c == 0 && i + 2 == bytes.size()) break;  // its terminator
+    if (c == '\n') text += "\\n";
+    else if (c >= 0x20 && c < 0x7F) text += static_cast<char>(c);
+    else text += "\\x" + Hex2(c).substr(0, 2);
+  }
+  constexpr size_t kShown = 60;
+  if (text.size() > kShown) text = text.substr(0, kShown) + "...";
+  return "\"" + text + "\" (" + std::to_string(bytes.size()) + " bytes)";
+}
+
 std::string FormatSummary(const RunRecord &record) {
   std::string out = "---- trevok-sim summary ----\n";
   if (record.board != nullptr) {
@@ -250,7 +279,7 @@ std::string FormatSummary(const RunRecord &record) {
     if (!record.boardDescription.empty()) text = record.boardDescription + ": " + text;
     Line(out, "board", text);
   }
-  Line(out, "run", std::string("ShellFlashMain returned ") + (record.shellFlashMainResult ? "TRUE" : "FALSE") +
+  Line(out, "run", record.runFunction + " returned " + (record.runResult ? "TRUE" : "FALSE") +
                        ", then EndProgram; " + std::to_string(record.keysRead) + " key(s) read");
 
   // Calls per function, in the order first made.
@@ -304,6 +333,16 @@ std::string FormatSummary(const RunRecord &record) {
                                        : "the flash differs from " + record.imageName + " in " +
                                              std::to_string(left.blocks) + " blocks");
       }
+    }
+  }
+
+  if (record.capsule) {
+    Line(out, "progress", record.progress ? ProgressText(*record.progress)
+                                          : std::string("no capsule update progress protocol offered"));
+    for (size_t i = 0; i < record.overrides.size(); ++i) {
+      const OverrideVariable &variable = record.overrides[i];
+      Line(out, i == 0 ? "overrides" : "", variable.name + " before the run: " + OverrideValueText(variable.before));
+      Line(out, "", variable.name + " after the run:  " + OverrideValueText(variable.after));
     }
   }
 

@@ -15,9 +15,16 @@
 namespace simtool {
 
 // What the run left, gathered after EndProgram.
+// One override variable as the board's store held it; no value: absent.
+struct OverrideVariable {
+  std::string name;
+  std::optional<std::vector<uint8_t>> before, after;
+};
+
 struct RunRecord {
   std::string boardDescription;
-  bool shellFlashMainResult = false;
+  std::string runFunction = "ShellFlashMain";  // or UefrUzuviMain
+  bool runResult = false;
   std::vector<sim::ZentiCall> calls;
   const sim::Board *board = nullptr;  // the board the firmware served, after the run
   uint64_t virtualNs = 0;             // the platform's clock over the run
@@ -34,7 +41,18 @@ struct RunRecord {
   // The EC image that file carries: the whole file when it fits the EC
   // flash, else the part before the ROM image; the EC flash is compared with it.
   std::vector<uint8_t> ecImage;
+  // Capsule mode: the percentages the firmware's progress protocol was given
+  // (no value: the protocol was not offered), and the override variables.
+  bool capsule = false;
+  std::optional<std::vector<uint8_t>> progress;
+  std::vector<OverrideVariable> overrides;
 };
+
+// The percentages in short: "4097 figures from 0 to 100 %, never falling".
+std::string ProgressText(const std::vector<uint8_t> &percentages);
+// A variable's value for the summary: its text (UTF-16 or ASCII, control
+// characters escaped), cut at 60 characters, with its size.
+std::string OverrideValueText(const std::optional<std::vector<uint8_t>> &value);
 
 // Blocks of the board's erase geometry where two ROM images differ (both the
 // ROM's size; a shorter one counts as erased past its end).

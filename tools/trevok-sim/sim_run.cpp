@@ -30,6 +30,17 @@ class FailureHandlerScope {
   FailureHandlerScope &operator=(const FailureHandlerScope &) = delete;
 };
 
+// The override variables a shell run leaves for a capsule run.
+constexpr EFI_GUID kOverrideGuid = {0x382AF2BB, 0xFFFF, 0xABCD, {0xAA, 0xEE, 0xCC, 0xE0, 0x99, 0x33, 0x88, 0x77}};
+constexpr const char16_t *kIniOverrideName = u"FlashINISettings";
+constexpr const char16_t *kCommandOverrideName = u"FlashCommand";
+
+std::optional<std::vector<uint8_t>> StoredOverride(const sim::Board &board, const char16_t *name) {
+  const std::vector<uint8_t> *value = board.variables.Find(kOverrideGuid, name);
+  if (value == nullptr) return std::nullopt;
+  return *value;
+}
+
 // A file for a slot of the driver: at most what a front end's image holds.
 constexpr uint64_t kMaxSlotFileBytes = 256u << 20;
 
@@ -135,6 +146,8 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
                   (load.refusal.empty() ? "" : ": " + load.refusal));
     }
 
+    if (options.capsule && options.progressProtocol) frontEnd.Platform().InstallCapsuleProgress();
+
     front_end::ShellSetup setup;
     setup.volume = &volume;
     setup.frontEndName = options.frontEndName;
@@ -158,9 +171,27 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       }
     }
 
+    // A capsule run: its BIOS slot is the image the flash is compared with.
+    record.capsule = options.capsule;
+    if (options.capsule) {
+      record.runFunction = "UefrUzuviMain";
+      const std::vector<uint8_t> &bios = slots.data(image_slots::SlotId::Bios);
+      if (bios.size() == firmware.board().flash.size) {
+        record.imageName = "the BIOS slot's image";
+        record.image = bios;
+      }
+      for (const char16_t *name : {kIniOverrideName, kCommandOverrideName})
+        record.overrides.push_back({sim::Utf8(name), StoredOverride(firmware.board(), name), std::nullopt});
+    }
+
     const uint64_t start = frontEnd.Platform().Clock().Nanoseconds();
-    record.shellFlashMainResult = frontEnd.RunShell(setup);
+    record.runResult = options.capsule ? frontEnd.RunCapsule() : frontEnd.RunShell(setup);
     record.virtualNs = frontEnd.Platform().Clock().Nanoseconds() - start;
+    if (options.capsule) {
+      for (OverrideVariable &variable : record.overrides)
+        variable.after = StoredOverride(firmware.board(), sim::Utf16(variable.name).c_str());
+      if (const sim::CapsuleProgress *progress = frontEnd.Platform().Progress()) record.progress = progress->Calls();
+    }
     if (view) view->Finish();
 
     record.calls = firmware.handler().Calls();
@@ -178,7 +209,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     } else if (holdProblems) {
       for (const std::string &message : record.problems) std::fprintf(err, "trevok-sim: %s\n", message.c_str());
     }
-    exitCode = !record.problems.empty() ? kSimulatorProblem : record.shellFlashMainResult ? kRunTrue : kRunFalse;
+    exitCode = !record.problems.empty() ? kSimulatorProblem : record.runResult ? kRunTrue : kRunFalse;
   }
   return exitCode;
 }

@@ -29,6 +29,10 @@ const std::vector<OptionRow> &OptionTable() {
        [](O &o, const std::string &v) { o.board = v; }},
       {"--dir", "DIR", "the volume's directory (platform.ini, images); default: the current one",
        [](O &o, const std::string &v) { o.directory = v; }},
+      {"--capsule", "", "run in capsule mode (UefrUzuviMain) with the slots given; no driver arguments",
+       [](O &o, const std::string &) { o.capsule = true; }},
+      {"--no-progress", "", "capsule mode: the firmware offers no capsule update progress protocol",
+       [](O &o, const std::string &) { o.progressProtocol = false; }},
       {"--bios", "FILE", "put FILE into the driver's BIOS slot",
        [](O &o, const std::string &v) { AddSlot(o, SlotId::Bios, v); }},
       {"--ini", "FILE", "put FILE into the driver's INI slot",
@@ -119,6 +123,8 @@ ToolOptions ParseToolOptions(const std::vector<std::string> &arguments) {
     row->apply(options, value);
   }
   options.driverArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  if (options.capsule && !options.driverArguments.empty())
+    throw UsageError("--capsule takes no driver arguments: a capsule run reads none");
   return options;
 }
 
@@ -130,6 +136,10 @@ std::string ToolUsage() {
       "laptop: loads the driver, hands over the image handle, current directory and\n"
       "arguments, calls ShellFlashMain and EndProgram, shows the console, and ends\n"
       "with a summary of the ZENTI calls, the flash writes and the completion.\n"
+      "With --capsule it runs UefrUzuviMain instead, as the firmware does after a\n"
+      "reboot: no arguments, everything from the driver's slots (--bios, --ini,\n"
+      "--slot); the summary adds the progress the firmware saw and the override\n"
+      "variables before and after the run.\n"
       "\n"
       "Options:\n";
   for (const OptionRow &row : OptionTable()) {
@@ -140,9 +150,10 @@ std::string ToolUsage() {
   }
   text +=
       "\n"
-      "Exit status: 0 when ShellFlashMain returned TRUE, 1 when FALSE, 2 for a bad\n"
-      "command line, profile or file, 3 when the simulated platform reported misuse\n"
-      "(for example a key prompt with no key left).\n";
+      "Exit status: 0 when the run (ShellFlashMain, or UefrUzuviMain with --capsule)\n"
+      "returned TRUE, 1 when FALSE, 2 for a bad command line, profile or file, 3 when\n"
+      "the simulated platform reported misuse (for example a key prompt with no key\n"
+      "left).\n";
   return text;
 }
 

@@ -35,6 +35,10 @@ struct ToolOptions {
   std::u16string frontEndName = u"TrevokFlash.efi";
   sim::DeviceKind device = sim::DeviceKind::Usb;
   std::vector<std::string> driverArguments;
+  // Capsule mode: UefrUzuviMain with the slots given, no argument list; the
+  // firmware offers its capsule update progress protocol unless told not to.
+  bool capsule = false;
+  bool progressProtocol = true;
   bool help = false;
 };
 

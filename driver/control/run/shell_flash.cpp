@@ -22,6 +22,7 @@
 #include "control/run/run_configuration.h"
 #include "base/run_mode.h"
 #include "control/run/run_setup.h"
+#include "control/run/run_start.h"
 #include "control/run/update_body.h"
 #include "control/output/usage_text.h"
 #include "firmware/platform/bios_parameters.h"
@@ -57,18 +58,6 @@ static BOOLEAN FailShellRun(const CHAR16 *Reason) {
   SetStatus_16h(COMPLETE_ACTION_RETURN_TO_OS, COMPLETE_STATUS_AP_TERMINATED);
   TraceExit("ShellFlashMain", Reason);
   return FALSE;
-}
-
-// A run starts with no option given: the flags of an earlier run of the
-// same driver load would otherwise repeat its queries or force its choices,
-// the region types its force-flash options named would stay written, and
-// its parameter words would go to the firmware again.
-static VOID ClearOptionsOfEarlierRun() {
-  for (const CommandEntry &Row : CommandTable)
-    if (Row.Id != CMD_END) SetCommandFlag(Row.Id, 0);
-  SetImageFileGiven(0);
-  ZeroMem(SkipRegionTypes, sizeof(SkipRegionTypes));
-  ResetBiosParameterList();
 }
 
 // Everything before the firmware channel: log switches, the front end's

@@ -35,3 +35,16 @@ BOOLEAN FuncUpdate_via42h(const UINT8 *Image, UINT32 Size) {
   TraceExit("FuncUpdate_via42h", u"Not available");
   return FALSE;
 }
+
+BOOLEAN FlashPfatImage(const UINT8 *Rom, UINT32 RomSize, const UINT8 *Header, UINT32 HeaderSize,
+                       const UINT8 *Certificate, UINT32 CertificateSize) {
+  (VOID)Rom;
+  (VOID)RomSize;
+  (VOID)Header;
+  (VOID)HeaderSize;
+  (VOID)Certificate;
+  (VOID)CertificateSize;
+  TraceEnter("FlashPfatImage");
+  TraceExit("FlashPfatImage", u"Not available");
+  return FALSE;
+}

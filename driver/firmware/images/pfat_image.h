@@ -15,3 +15,7 @@ BOOLEAN CheckPfatImageValid();
 BOOLEAN IsPfatSecureImage(const UINT8 *Image, UINT32 Size);
 // The shell-mode PFAT route.
 BOOLEAN FuncUpdate_via42h(const UINT8 *Image, UINT32 Size);
+// The capsule-mode PFAT flash of the BIOS slot with the PFAT header and
+// certificate slots.
+BOOLEAN FlashPfatImage(const UINT8 *Rom, UINT32 RomSize, const UINT8 *Header, UINT32 HeaderSize,
+                       const UINT8 *Certificate, UINT32 CertificateSize);
