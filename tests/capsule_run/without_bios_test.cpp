@@ -20,7 +20,7 @@ struct WithoutBiosCase {
 void PrintTo(const WithoutBiosCase &c, std::ostream *out) { *out << c.name; }
 
 const WithoutBiosCase kCases[] = {
-    // The ISH write fails first: the PDT is not written and the type stays 1.
+    // The ISH write is refused first: the PDT is not written and the type stays 1.
     {"IshThenPdt", {SlotId::Ish, SlotId::Pdt}, 1, "Update ISH without BIOS\r\n",
      "<=== UpdateBinaryWithoutBios (Update failed)", "Update PDT without BIOS"},
     {"RetimerAlone", {SlotId::Retimer, SlotId::RetimerParam}, 8, "Update Retimer without BIOS\r\n",
@@ -28,9 +28,10 @@ const WithoutBiosCase kCases[] = {
     // A sub-region comes before the EC.
     {"TbtAndEc", {SlotId::Tbt, SlotId::Ec}, 5, "Update TBT without BIOS\r\n",
      "<=== UpdateBinaryWithoutBios (Update failed)", "Update EC without BIOS"},
-    // The EC comes before native ME; the board's descriptor has no EC region.
+    // The EC comes before native ME; the board's descriptor has no EC region
+    // to write it into.
     {"EcAndMe", {SlotId::Ec, SlotId::Me}, 7, "Update EC without BIOS\r\n",
-     "<=== UpdateBinaryWithoutBios (EC not allow to update)", "Update Native ME only"},
+     "<=== UpdateBinaryWithoutBios (Update EC failed)", "Update Native ME only"},
     {"MeAndDeviceFirmware", {SlotId::Me, SlotId::OemId, SlotId::DeviceFw}, 6, "Update Native ME only\r\n",
      "<=== UpdateBinaryWithoutBios (Update Native ME failed)", "Update Device Firmware only"},
     // Device firmware sets no type.
@@ -46,6 +47,8 @@ class WithoutBios : public CapsuleRunTest, public ::testing::WithParamInterface<
     board.flash.descriptorMap = sim::DescriptorLayout(kRomSize);
     // Not stopped by a power check: the branch comes before it.
     board.power.acPresent = false;
+    // The firmware refuses every ME image, native or sub-region.
+    for (uint8_t function : {0, 4, 5, 6, 7, 8, 9}) board.me.imageBiosStatus[function] = 0x8000000F;
     SetIni(kTraceToLog);
   }
 };
@@ -53,6 +56,7 @@ class WithoutBios : public CapsuleRunTest, public ::testing::WithParamInterface<
 TEST_P(WithoutBios, TakesTheFirstKindItCarries) {
   const WithoutBiosCase &c = GetParam();
   for (SlotId id : c.slots) SetSlot(id, Pattern(0x2000, static_cast<uint8_t>(id)));
+  fe.Keys().PushChar(u' ');  // a failed write may wait for a key
   InstallProgress();
   Start();
   EXPECT_FALSE(RunCapsule());
@@ -75,6 +79,27 @@ TEST_P(WithoutBios, TakesTheFirstKindItCarries) {
 
 INSTANTIATE_TEST_SUITE_P(Table, WithoutBios, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<WithoutBiosCase> &info) { return info.param.name; });
+
+TEST_F(CapsuleRunTest, SubRegionsWithoutBiosAreWrittenInTurnAndReportAPartialFlash) {
+  board.flash.descriptorMap = sim::DescriptorLayout(kRomSize);
+  SetIni("[FlashComplete]\nAction=2\n");
+  const std::vector<uint8_t> ish = Pattern(0x2000, 4), pdt = Pattern(0x2000, 5);
+  SetSlot(SlotId::Ish, ish);
+  SetSlot(SlotId::Pdt, pdt);
+  InstallProgress();
+  Start();
+  EXPECT_TRUE(RunCapsule());
+
+  ASSERT_EQ(live().me.images.size(), 2u);
+  EXPECT_EQ(live().me.images[0].function, 4);
+  EXPECT_EQ(live().me.images[0].data, ish);
+  EXPECT_EQ(live().me.images[1].function, 5);
+  EXPECT_EQ(live().me.images[1].data, pdt);
+  EXPECT_TRUE(Flash() == oldFlash);
+  EXPECT_EQ(live().completions, (std::vector<sim::CompletionRequest>{{0, 2, 2}}));
+  ASSERT_FALSE(Progress().empty());
+  EXPECT_EQ(Progress().back(), 100);
+}
 
 TEST_F(CapsuleRunTest, AnEmptyCapsuleIsNotSupported) {
   SetIni("");

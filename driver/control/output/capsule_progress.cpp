@@ -148,4 +148,3 @@ VOID UpdateCapsuleUpdatePercentage(UINT32 Phase, UINT32 Done) {
   TraceExit("UpdateCapsuleUpdatePercentage");
 }
 
-VOID SetDeviceFirmwareSizeBase(UINT32 Bytes) { (VOID)Bytes; }

@@ -2,6 +2,7 @@
 
 #include "control/checks/ac_warning.h"
 #include "control/checks/auto_wakeup.h"
+#include "control/checks/common_flash_permit.h"
 #include "control/checks/platform_check.h"
 #include "control/checks/power_check.h"
 #include "control/config/ini_settings.h"

@@ -106,20 +106,3 @@ BOOLEAN UpdateTbt(const UINT8 *Data, UINT32 Size, BOOLEAN PauseOnFailure) {
 BOOLEAN UpdateRetimer(const UINT8 *Data, UINT32 Size, UINT16 RetimerWord, UINT8 RetimerByte, BOOLEAN PauseOnFailure) {
   return UpdateMeSubRegion(kRetimer, Data, Size, RetimerWord, RetimerByte, PauseOnFailure);
 }
-
-// The images of a capsule: not written yet either.
-namespace {
-BOOLEAN NotAvailable(const CHAR8 *Name) {
-  TraceEnter(Name);
-  TraceExit(Name, u"Not available");
-  return FALSE;
-}
-}  // namespace
-
-BOOLEAN UpdateNativeMe(const UINT8 *, UINT32, const EFI_GUID *, UINT8) { return NotAvailable("UpdateNativeMe"); }
-BOOLEAN UpdateIsh(const UINT8 *, UINT32, UINT8) { return NotAvailable("UpdateIsh"); }
-BOOLEAN UpdatePdt(const UINT8 *, UINT32, UINT8) { return NotAvailable("UpdatePdt"); }
-BOOLEAN UpdateIom(const UINT8 *, UINT32, UINT8) { return NotAvailable("UpdateIom"); }
-BOOLEAN UpdateMgphy(const UINT8 *, UINT32, UINT8) { return NotAvailable("UpdateMgphy"); }
-BOOLEAN UpdateTbt(const UINT8 *, UINT32, UINT8) { return NotAvailable("UpdateTbt"); }
-BOOLEAN UpdateRetimer(const UINT8 *, UINT32, UINT16, UINT8, UINT8) { return NotAvailable("UpdateRetimer"); }

@@ -106,14 +106,3 @@ BOOLEAN UpdateRetimer(const UINT8 *Data, UINT32 Size, UINT16 RetimerWord, UINT8 
 // name and the command must be plain (letters, digits and ._- in the name,
 // also :=/ in the command's blank-separated words), else nothing is written.
 BOOLEAN UpdateOemMe();
-
-// The images of a capsule through the firmware: native ME with the OEM ID
-// (a GUID), and the ME sub-regions. With PauseOnFailure a failing write asks
-// for a key before it returns.
-BOOLEAN UpdateNativeMe(const UINT8 *Data, UINT32 Size, const EFI_GUID *OemId, UINT8 PauseOnFailure);
-BOOLEAN UpdateIsh(const UINT8 *Data, UINT32 Size, UINT8 PauseOnFailure);
-BOOLEAN UpdatePdt(const UINT8 *Data, UINT32 Size, UINT8 PauseOnFailure);
-BOOLEAN UpdateIom(const UINT8 *Data, UINT32 Size, UINT8 PauseOnFailure);
-BOOLEAN UpdateMgphy(const UINT8 *Data, UINT32 Size, UINT8 PauseOnFailure);
-BOOLEAN UpdateTbt(const UINT8 *Data, UINT32 Size, UINT8 PauseOnFailure);
-BOOLEAN UpdateRetimer(const UINT8 *Data, UINT32 Size, UINT16 RetimerWord, UINT8 RetimerByte, UINT8 PauseOnFailure);
