@@ -10,9 +10,13 @@
 //   - the estimate lies within 5 % of the physical minimum plus the SMI cost
 //     of those calls;
 //   - the host CPU time stays well below one second (release build).
+// Then a secure-capsule hand-over (48h) of a 32 MiB capsule through the
+// reserved memory: one 48h call per chunk of the capsule buffer, each byte
+// of the capsule copied into it once, the firmware holding the capsule whole.
 // Exit status 1 when a target is missed.
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -26,6 +30,7 @@
 #include "firmware/layout/rom_map.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/smi_discovery.h"
+#include "firmware/update/secure_flash.h"
 #include "firmware/update/update_pass.h"
 #include "firmware/platform/whole_rom_map.h"
 #include "front_end/front_end.h"
@@ -87,6 +92,7 @@ class Bench {
     board_.flash.wholeRomMap = {{0x03, kBase, kRomSize - 0x200000},
                                 {0x0A, kBvdtStart, kBvdtRegion},
                                 {0x00, kBvdtStart + kBvdtRegion, 0x200000 - kBvdtRegion}};
+    board_.secureFlash.supported = true;
   }
 
   bool Open() {
@@ -101,6 +107,49 @@ class Bench {
   }
 
   // Runs one pass from a flash holding `old`; false when a target is missed.
+  // Hands a capsule of the ROM's size to the firmware; false when a target is
+  // missed.
+  bool RunSecureHandOver() {
+    Bytes capsule = Image(0x33);
+    const char signature[] = "$QTW";
+    std::copy(signature, signature + 4, capsule.begin());
+    firmware_->handler().ClearCalls();
+    const uint32_t reserved = board_.reservedMemory.commandSize;
+    // The room after the piece table (8200 bytes) and the flag block (9),
+    // each raised to 32, lowered to 32.
+    const uint32_t chunk = (reserved - 8224 - 32) / 32 * 32;
+    const uint64_t chunks = (capsule.size() + chunk - 1) / chunk;
+
+    const double start = CpuSeconds();
+    const BOOLEAN passed = SMI_SecureCapsuleFlash(capsule.data(), static_cast<UINT32>(capsule.size()));
+    const double cpu = CpuSeconds() - start;
+
+    const sim::SecureFlash &secure = firmware_->board().secureFlash;
+    uint64_t copied = 0;
+    for (const sim::SecureCapsuleCall &call : secure.calls)
+      for (const sim::CapsulePieceRecord &piece : call.pieces) copied += piece.size;
+    const uint64_t calls = firmware_->handler().CountCalls(0x48);
+    std::printf("\n== secure capsule hand-over: %zu bytes through a capsule buffer of %u bytes\n", capsule.size(),
+                chunk);
+    std::printf("  hand-over result        %s\n", passed ? "TRUE" : "FALSE");
+    std::printf("  48h calls               %llu (chunks %llu)\n", static_cast<unsigned long long>(calls),
+                static_cast<unsigned long long>(chunks));
+    std::printf("  bytes in the pieces     %llu\n", static_cast<unsigned long long>(copied));
+    std::printf("  host CPU time           %.1f ms\n", cpu * 1e3);
+
+    bool ok = passed;
+    auto target = [&ok](bool met, const char *what) {
+      std::printf("  [%s] %s\n", met ? "met" : "MISSED", what);
+      ok = ok && met;
+    };
+    target(calls == chunks, "one 48h call per chunk of the capsule buffer");
+    target(copied == capsule.size(), "each byte of the capsule copied into the capsule buffer once");
+    target(secure.capsules.size() == 1 && secure.capsules[0].accepted && secure.capsules[0].bytes == capsule,
+           "the firmware holds the capsule whole");
+    target(cpu < kHostCpuLimitSeconds, "host CPU time well below one second");
+    return ok;
+  }
+
   bool Run(const Case &c, const Bytes &old) {
     sim::FlashRom &flash = firmware_->board().flash;
     flash.contents = old;
@@ -192,6 +241,7 @@ int main() {
 
   bool ok = true;
   for (const Case &c : cases) ok = bench.Run(c, old) && ok;
+  ok = bench.RunSecureHandOver() && ok;
   std::printf("\n%s\n", ok ? "All targets met." : "Some targets were missed.");
   return ok ? 0 : 1;
 }

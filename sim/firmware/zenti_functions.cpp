@@ -22,6 +22,7 @@ std::span<const ZentiFunctionRow> ZentiFunctionTable() {
       {0x1E, WholeRomMapFunction, "whole ROM map"},
       {0x1F, HookPointFunction, "hook point"},
       {0x43, PasswordFunction, "system password"},
+      {0x48, SecureCapsuleFunction, "secure capsule flash"},
       {0x49, FactoryCopyFunction, "factory-copy restore"},
       {0x83, ReservedMemoryFunction, "reserved memory"},
   };

@@ -37,6 +37,7 @@ uint8_t SettingsTablesFunction(ZentiCallContext &context);        // 1Dh
 uint8_t WholeRomMapFunction(ZentiCallContext &context);           // 1Eh
 uint8_t HookPointFunction(ZentiCallContext &context);             // 1Fh
 uint8_t PasswordFunction(ZentiCallContext &context);              // 43h
+uint8_t SecureCapsuleFunction(ZentiCallContext &context);         // 48h
 uint8_t FactoryCopyFunction(ZentiCallContext &context);           // 49h
 uint8_t ReservedMemoryFunction(ZentiCallContext &context);        // 83h
 

@@ -528,6 +528,21 @@ struct RecordFields<sim::ParameterWords> {
   }
 };
 
+// How 48h answers; the calls and capsules received are run state.
+template <>
+struct RecordFields<sim::SecureFlash> {
+  static const FieldTable<sim::SecureFlash> &Table() {
+    using R = sim::SecureFlash;
+    static const FieldTable<R> table = {
+        Field("supported", &R::supported),
+        Field("espMethod", &R::espMethod),
+        Field("afterFlashAction", &R::afterFlashAction),
+        Field("refusal", &R::refusal),
+    };
+    return table;
+  }
+};
+
 template <>
 struct RecordFields<BoardProfile> {
   static const FieldTable<BoardProfile> &Table() {
@@ -560,6 +575,7 @@ struct RecordFields<BoardProfile> {
         Field("imageCheck", &P::board, &B::imageCheck),
         Field("parameterWords", &P::board, &B::parameterWords),
         Field("systemPassword", &P::board, &B::systemPassword),
+        Field("secureFlash", &P::board, &B::secureFlash),
     };
     return table;
   }

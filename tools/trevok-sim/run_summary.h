@@ -31,6 +31,8 @@ struct RunRecord {
   // The RTC alarm when the run wrote it, with the alarm interrupt's state.
   std::optional<sim::RtcTime> wakeAlarm;
   bool wakeAlarmEnabled = false;
+  // Host paths of the capsule files on the volumes after the run.
+  std::vector<std::string> espCapsuleFiles;
 };
 
 // Blocks of the board's erase geometry where two ROM images differ (both the
@@ -60,6 +62,10 @@ std::string CallSequence(const std::vector<sim::ZentiCall> &calls);
 
 std::string CompleteActionName(uint8_t action);
 std::string CompleteStatusName(uint8_t status);
+
+// The 48h lines: the probe, the hand-over calls with their pieces, each
+// capsule received and the firmware's verdict; empty when 48h was not asked.
+std::vector<std::string> SecureFlashLines(const sim::SecureFlash &secure);
 
 std::string FormatSummary(const RunRecord &record);
 

@@ -29,4 +29,8 @@ uint32_t SampleBvdtOffset(const sim::Board &board);
 
 std::vector<uint8_t> BuildSampleRom(const sim::Board &board, const SampleRomOptions &options);
 
+// A secure capsule around a BIOS image, as a secure board takes it: the
+// capsule signature, the driver marker, then the BIOS image slot.
+std::vector<uint8_t> BuildSampleCapsule(const std::vector<uint8_t> &bios);
+
 }  // namespace simtool

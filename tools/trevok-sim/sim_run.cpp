@@ -18,6 +18,9 @@ namespace simtool {
 
 namespace {
 
+// Where a run that copies its capsule to a system partition leaves it.
+constexpr const char *kEspCapsuleFile = "EFI\\Pelmor\\torvane.bin";
+
 std::optional<std::vector<uint8_t>> ReadFile(const std::filesystem::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -84,6 +87,10 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     sim::SimulatedFirmware firmware(frontEnd.Platform(), profile.board);
     sim::Volume &volume =
         frontEnd.AddVolume(std::filesystem::canonical(options.directory, ignored), options.device);
+    for (const auto &[kind, directory] : options.extraVolumes) {
+      if (!std::filesystem::is_directory(directory, ignored)) return fail(directory.string() + ": not a directory");
+      frontEnd.AddVolume(std::filesystem::canonical(directory, ignored), kind);
+    }
 
     std::unique_ptr<ConsoleView> view = MakeView(display, frontEnd.Console(), out);
     KeyFeeder keys(frontEnd.Keys(), options.keys, options.readStandardInput, [&view] {
@@ -124,6 +131,9 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     if (view) view->Finish();
 
     record.calls = firmware.handler().Calls();
+    for (const auto &each : frontEnd.Platform().Volumes())
+      if (std::optional<std::filesystem::path> file = each->HostPath(kEspCapsuleFile))
+        record.espCapsuleFiles.push_back(file->string());
     record.board = &firmware.board();
     record.keysRead = frontEnd.Keys().KeysConsumed();
     const sim::CmosRtc &rtc = frontEnd.Platform().Rtc();

@@ -33,6 +33,8 @@ struct ToolOptions {
   bool summary = true;
   std::u16string frontEndName = u"TrevokFlash.efi";
   sim::DeviceKind device = sim::DeviceKind::Usb;
+  // Further volumes, after the front end's own, in this order.
+  std::vector<std::pair<sim::DeviceKind, std::filesystem::path>> extraVolumes;
   std::vector<std::string> driverArguments;
   bool help = false;
 };
