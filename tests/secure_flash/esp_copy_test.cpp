@@ -25,7 +25,7 @@ class EspCopyTest : public SecureFlashTest {
   // Volumes after the front end's own (a USB stick without "\EFI").
   void AddVolumes(const std::vector<VolumeSpec> &specs) {
     for (const VolumeSpec &spec : specs) {
-      directories.push_back(std::make_unique<trevok_test::TempDirectory>("esp"));
+      directories.push_back(std::make_unique<trevok_test::TempDirectory>("esp" + std::to_string(directories.size())));
       if (spec.hasEfiFolder) std::filesystem::create_directories(directories.back()->Path() / "EFI");
       volumes.push_back(&fe.AddVolume(directories.back()->Path(), spec.kind));
     }

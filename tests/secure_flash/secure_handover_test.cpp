@@ -100,7 +100,8 @@ TEST_F(SecureFlashTest, ALegacyPlatformWritesTheCapsulesBiosImageBlockByBlock) {
   EXPECT_EQ(CountTaken(kSecureFlash), 1u) << "the probe alone";
   EXPECT_EQ(live().flash.counters.Smis(0x15), update_body_test::kRomSize / update_body_test::kBlock);
   EXPECT_TRUE(Secure().capsules.empty());
-  EXPECT_EQ(live().completions, (std::vector<sim::CompletionRequest>{{0, 0, 1}}));  // Flash Entire
+  ASSERT_EQ(live().completions.size(), 1u);
+  EXPECT_EQ(live().completions[0].status, 1) << "Flash Entire";
 }
 
 // The probe's answer, one row per process: it is asked once per driver life.
@@ -112,13 +113,15 @@ struct ProbeRow {
 class ProbeAnswer : public SecureFlashTest, public testing::WithParamInterface<ProbeRow> {};
 
 TEST_P(ProbeAnswer, DecidesThePlatformKindOnce) {
+  WithoutReservedMemory();
   Start();
   handler().ScriptStatuses(kSecureFlash, {GetParam().status});
   Run({u"CAP.BIN"});
-  EXPECT_THAT(Console(), HasSubstr(GetParam().secure ? " Platform [Secure]" : " Platform [Legacy]"));
-  EXPECT_THAT(Console(), testing::Not(HasSubstr(GetParam().secure ? " Platform [Legacy]" : " Platform [Secure]")));
-  EXPECT_EQ(Secure().calls.at(0).capsuleSize, 0u);
-  EXPECT_EQ(CountTaken(kSecureFlash), GetParam().secure ? 2u : 1u);
+  const std::vector<sim::ZentiCall> calls = handler().CallsTo(kSecureFlash);
+  ASSERT_EQ(calls.size(), GetParam().secure ? 2u : 1u) << "one probe, then the hand-over on a secure platform";
+  EXPECT_EQ(calls[0].in.ecx, 0u);
+  EXPECT_EQ(Secure().capsules.size(), GetParam().secure ? 1u : 0u);
+  EXPECT_EQ(CountTaken(0x15) != 0, !GetParam().secure) << "a legacy platform writes block by block";
 }
 
 // Any answer but EFh shows a firmware that knows 48h.

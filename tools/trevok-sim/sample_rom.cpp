@@ -83,21 +83,22 @@ std::vector<uint8_t> BuildSampleRom(const sim::Board &board, const SampleRomOpti
   return rom;
 }
 
-std::vector<uint8_t> BuildSampleCapsule(const std::vector<uint8_t> &bios) {
+std::vector<uint8_t> BuildSampleCapsule(const std::vector<uint8_t> &bios, const std::string &ini) {
   // "$QTW" and the capsule GUID DDA13833-C342-4EAE-B5C9-C2D7D613DBB8 in its byte order.
   std::vector<uint8_t> capsule = {'$',  'Q',  'T',  'W',  0x33, 0x38, 0xA1, 0xDD, 0x42, 0xC3,
                                   0xAE, 0x4E, 0xB5, 0xC9, 0xC2, 0xD7, 0xD6, 0x13, 0xDB, 0xB8};
   const std::string_view marker = "K#EFI#DRV_1.2d";
   capsule.insert(capsule.end(), marker.begin(), marker.end());
-  capsule.resize((capsule.size() + 15) / 16 * 16, 0);
-  const std::string_view signature = image_slots::slotInfo(image_slots::SlotId::Bios).signature;
-  capsule.insert(capsule.end(), signature.begin(), signature.end());
-  auto put32 = [&capsule](uint32_t value) {
-    for (int i = 0; i < 4; ++i) capsule.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  auto slot = [&capsule](image_slots::SlotId id, const uint8_t *data, size_t size) {
+    capsule.resize((capsule.size() + 15) / 16 * 16, 0);
+    const std::string_view signature = image_slots::slotInfo(id).signature;
+    capsule.insert(capsule.end(), signature.begin(), signature.end());
+    for (const uint32_t value : {static_cast<uint32_t>(8 + size), static_cast<uint32_t>(size)})  // length, data size
+      for (int i = 0; i < 4; ++i) capsule.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    capsule.insert(capsule.end(), data, data + size);
   };
-  put32(static_cast<uint32_t>(8 + bios.size()));  // slot length
-  put32(static_cast<uint32_t>(bios.size()));      // data size
-  capsule.insert(capsule.end(), bios.begin(), bios.end());
+  slot(image_slots::SlotId::Ini, reinterpret_cast<const uint8_t *>(ini.data()), ini.size());
+  slot(image_slots::SlotId::Bios, bios.data(), bios.size());
   return capsule;
 }
 

@@ -54,7 +54,7 @@ int main(int argc, char **argv) {
     simtool::BoardProfile profile;
     if (!boardFile.empty()) profile = simtool::LoadBoardProfile(boardFile);
     std::vector<uint8_t> rom = simtool::BuildSampleRom(profile.board, options);
-    if (capsule) rom = simtool::BuildSampleCapsule(rom);
+    if (capsule) rom = simtool::BuildSampleCapsule(rom, "; the capsule's settings: the defaults\r\n");
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(rom.data()), static_cast<std::streamsize>(rom.size()));
     if (!out) throw std::runtime_error(output + ": cannot be written");
