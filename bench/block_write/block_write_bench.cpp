@@ -15,9 +15,13 @@
 // Then an EC update through the firmware: a 256 KiB EC image by blocks of
 // 64 KiB, checked twice against the EC part: exactly one 20h per written
 // block and one 21h per driver load.
+// Then a secure-capsule hand-over (48h) of a 32 MiB capsule through the
+// reserved memory: one 48h call per chunk of the capsule buffer, each byte
+// of the capsule copied into it once, the firmware holding the capsule whole.
 // Exit status 1 when a target is missed.
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -34,6 +38,7 @@
 #include "firmware/layout/rom_map.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/smi_discovery.h"
+#include "firmware/update/secure_flash.h"
 #include "firmware/update/update_pass.h"
 #include "firmware/platform/whole_rom_map.h"
 #include "capsule_compare.h"
@@ -113,6 +118,7 @@ class Bench {
       : front_([](const std::string &message) { std::fprintf(stderr, "front end: %s\n", message.c_str()); }),
         board_(BenchBoard()) {
     board_.ec.parts = {kEcImageSize};
+    board_.secureFlash.supported = true;
   }
 
   bool Open() {
@@ -148,6 +154,46 @@ class Bench {
     target(handler.CountCalls(0x20) == kEcImageSize / kEcBlockSize, "exactly one 20h per written block");
     target(handler.CountCalls(0x21) == 1, "one 21h per driver load");
     target(firmware_->board().ec.Read(kEcImageSize) == image, "the EC flash holds the image");
+    target(cpu < kHostCpuLimitSeconds, "host CPU time well below one second");
+    return ok;
+  }
+
+  // Hands a capsule of the ROM's size to the firmware; false when a target is
+  // missed.
+  bool RunSecureHandOver() {
+    Bytes capsule = Image(0x33);
+    const char signature[] = "$QTW";
+    std::copy(signature, signature + 4, capsule.begin());
+    firmware_->handler().ClearCalls();
+    const uint32_t reserved = board_.reservedMemory.commandSize;
+    // The room after the piece table (8200 bytes) and the flag block (9),
+    // each raised to 32, lowered to 32.
+    const uint32_t chunk = (reserved - 8224 - 32) / 32 * 32;
+    const uint64_t chunks = (capsule.size() + chunk - 1) / chunk;
+
+    const double start = CpuSeconds();
+    const BOOLEAN passed = SMI_SecureCapsuleFlash(capsule.data(), static_cast<UINT32>(capsule.size()));
+    const double cpu = CpuSeconds() - start;
+
+    const sim::SecureFlash &secure = firmware_->board().secureFlash;
+    uint64_t copied = 0;
+    for (const sim::SecureCapsuleCall &call : secure.calls)
+      for (const sim::CapsulePieceRecord &piece : call.pieces) copied += piece.size;
+    const uint64_t calls = firmware_->handler().CountCalls(0x48);
+    std::printf("\n== secure capsule hand-over: %zu bytes through a capsule buffer of %u bytes\n", capsule.size(),
+                chunk);
+    std::printf("  hand-over result        %s\n", passed ? "TRUE" : "FALSE");
+    std::printf("  48h calls               %llu (chunks %llu)\n", static_cast<unsigned long long>(calls),
+                static_cast<unsigned long long>(chunks));
+    std::printf("  bytes in the pieces     %llu\n", static_cast<unsigned long long>(copied));
+    std::printf("  host CPU time           %.1f ms\n", cpu * 1e3);
+
+    bool ok = passed;
+    auto target = [&ok](bool met, const char *what) { Target(&ok, met, what); };
+    target(calls == chunks, "one 48h call per chunk of the capsule buffer");
+    target(copied == capsule.size(), "each byte of the capsule copied into the capsule buffer once");
+    target(secure.capsules.size() == 1 && secure.capsules[0].accepted && secure.capsules[0].bytes == capsule,
+           "the firmware holds the capsule whole");
     target(cpu < kHostCpuLimitSeconds, "host CPU time well below one second");
     return ok;
   }
@@ -244,6 +290,7 @@ int main() {
 
   for (const Case &c : cases) ok = bench.Run(c, old) && ok;
   ok = bench.RunEc() && ok;
+  ok = bench.RunSecureHandOver() && ok;
   std::printf("\n%s\n", ok ? "All targets met." : "Some targets were missed.");
   return ok ? 0 : 1;
 }

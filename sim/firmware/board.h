@@ -306,6 +306,43 @@ struct CommonFlash {
   uint16_t messageNumber = 0;
   uint16_t action = 0;
   std::vector<CommonFlashRequest> received;  // each request taken, in order
+// 48h: one capsule piece as a call listed it (an offset when the capsule is
+// taken from the EFI system partition).
+struct CapsulePieceRecord {
+  uint64_t size;
+  uint64_t address;
+  bool operator==(const CapsulePieceRecord &) const = default;
+};
+
+// 48h: one call as received.
+struct SecureCapsuleCall {
+  uint32_t capsuleSize;  // ECX: the whole capsule; 0 for the support probe
+  uint8_t flags;         // of the "$EXT" block; bit 0 asks for the ESP method
+  std::vector<CapsulePieceRecord> pieces;
+};
+
+// 48h: one capsule the firmware received whole and what it made of it.
+struct ReceivedCapsule {
+  std::vector<uint8_t> bytes;
+  bool fromEsp = false;  // read from the capsule file on a system partition
+  bool accepted = false;
+};
+
+// 48h: a secure board takes signed capsules. The pieces of a call are read
+// in order and added to what earlier calls of the same capsule sent, until
+// they add up to ECX (the whole capsule in one call, or one chunk a call).
+// A legacy board does not know 48h.
+struct SecureFlash {
+  bool supported = false;
+  bool espMethod = false;  // answers "$EXO" with bit 0: takes capsules from the ESP
+  // The capsule whose signature checks; empty: any capsule that begins with
+  // the capsule signature "$QTW".
+  std::vector<uint8_t> signedCapsule;
+  uint8_t afterFlashAction = 1;  // CL after an accepted capsule
+  uint8_t refusal = 0x12;        // AL for a capsule that does not check
+  std::vector<SecureCapsuleCall> calls;
+  std::vector<ReceivedCapsule> capsules;
+  std::vector<uint8_t> pending;  // a capsule still arriving in chunks
 };
 
 struct Board {
@@ -346,6 +383,7 @@ struct Board {
   ExtraData extraData;  // 41h, 42h
   DeviceFirmwareBoard deviceFirmware;  // 23h-25h
   MeFirmware me;                       // 32h
+  SecureFlash secureFlash;
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.

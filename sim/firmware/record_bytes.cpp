@@ -31,6 +31,7 @@ void PutLe(std::span<uint8_t> data, size_t offset, size_t width, uint64_t value)
 uint8_t Get8(std::span<const uint8_t> data, size_t offset) { return static_cast<uint8_t>(GetLe(data, offset, 1)); }
 uint16_t Get16(std::span<const uint8_t> data, size_t offset) { return static_cast<uint16_t>(GetLe(data, offset, 2)); }
 uint32_t Get32(std::span<const uint8_t> data, size_t offset) { return static_cast<uint32_t>(GetLe(data, offset, 4)); }
+uint64_t Get64(std::span<const uint8_t> data, size_t offset) { return GetLe(data, offset, 8); }
 void Put8(std::span<uint8_t> data, size_t offset, uint8_t value) { PutLe(data, offset, 1, value); }
 void Put16(std::span<uint8_t> data, size_t offset, uint16_t value) { PutLe(data, offset, 2, value); }
 void Put32(std::span<uint8_t> data, size_t offset, uint32_t value) { PutLe(data, offset, 4, value); }

@@ -20,6 +20,7 @@ using Bytes = std::vector<uint8_t>;
 uint8_t Get8(std::span<const uint8_t> data, size_t offset);
 uint16_t Get16(std::span<const uint8_t> data, size_t offset);
 uint32_t Get32(std::span<const uint8_t> data, size_t offset);
+uint64_t Get64(std::span<const uint8_t> data, size_t offset);
 void Put8(std::span<uint8_t> data, size_t offset, uint8_t value);
 void Put16(std::span<uint8_t> data, size_t offset, uint16_t value);
 void Put32(std::span<uint8_t> data, size_t offset, uint32_t value);

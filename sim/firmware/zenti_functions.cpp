@@ -32,6 +32,7 @@ std::span<const ZentiFunctionRow> ZentiFunctionTable() {
       {0x43, PasswordFunction, "system password"},
       {0x44, CommonFlashFunction, "common-flash permission"},
       {0x45, ConditionalDataFunction, "conditional data"},
+      {0x48, SecureCapsuleFunction, "secure capsule flash"},
       {0x49, FactoryCopyFunction, "factory-copy restore"},
       {0x83, ReservedMemoryFunction, "reserved memory"},
   };

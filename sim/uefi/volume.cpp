@@ -389,6 +389,11 @@ EFI_STATUS Volume::Write(File &file, UINTN *size, const VOID *buffer) {
     }
     done += static_cast<UINTN>(put);
   }
+  if (faults_.corruptWrites > 0 && done > 0) {
+    --faults_.corruptWrites;
+    const uint8_t wrong = static_cast<uint8_t>(~static_cast<const uint8_t *>(buffer)[0]);
+    if (pwrite(file.fd, &wrong, 1, file.position) != 1) return EFI_DEVICE_ERROR;
+  }
   file.position += done;
   *size = done;
   return EFI_SUCCESS;

@@ -33,6 +33,9 @@ struct VolumeFaults {
   EFI_STATUS writeStatus = EFI_SUCCESS;  // not success: Write writes nothing and answers it
   bool deleteFails = false;            // Delete closes the handle and answers EFI_WARN_DELETE_FAILURE
   EFI_STATUS openVolumeStatus = EFI_SUCCESS;  // not success: OpenVolume answers it
+  // The next this many Writes store their first byte inverted and answer
+  // success (a medium that reads back wrong).
+  unsigned corruptWrites = 0;
 };
 
 class Volume {

@@ -322,6 +322,34 @@ TEST_F(TrevokSimCommand, DemoKeepsItsImageWithToolOptionsAloneAndRunsWithoutATer
   EXPECT_EQ(usage.exitCode, 0) << usage.err;
   EXPECT_THAT(usage.out, HasSubstr(" Press a key to continue\n"));
   EXPECT_THAT(usage.out, HasSubstr("3 key(s) read"));
+// A secure board: the sample image as a secure capsule, handed to the
+// firmware through 48h; then left on a system partition first.
+TEST_F(TrevokSimCommand, HandsASecureCapsuleToASecureBoard) {
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, "--capsule " + (Volume() / "CAP.bin").string()).exitCode, 0);
+  const Outcome run = Sim("--board " + kBoards + "/secure.json --dir " + Volume().string() + " --plain -- CAP.bin");
+  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+  for (const char *text : {
+           "48h         1 probe(s), ",
+           " hand-over call(s) with ",
+           "capsule of 16.0 MiB (",
+           "received in memory: accepted\n",
+           "the flash is as it was before the run\n",
+           "completion  action 02h \"Reboot\", status 00h \"AP Terminated\"\n",
+       })
+    EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+  EXPECT_EQ(run.out.find("ESP file"), std::string::npos);
+
+  fs::create_directories(dir_.Path() / "esp" / "EFI");
+  trevok_test::WriteHostFile(Volume() / "platform.ini", "[SecureUpdate]\nviaESP=1\n");
+  const Outcome esp = Sim("--board " + kBoards + "/secure-esp.json --dir " + Volume().string() + " --volume nvme=" +
+                          (dir_.Path() / "esp").string() + " --quiet -- CAP.bin");
+  EXPECT_EQ(esp.exitCode, 0) << esp.err << esp.out;
+  EXPECT_NE(esp.out.find("received from the capsule file on the system partition: accepted\n"), std::string::npos)
+      << esp.out;
+  const size_t file = esp.out.find("ESP file    ");
+  ASSERT_NE(file, std::string::npos) << esp.out;
+  const std::string line = esp.out.substr(file, esp.out.find('\n', file) - file);
+  EXPECT_TRUE(line.ends_with("/esp/EFI/Pelmor/torvane.bin")) << line;
 }
 
 TEST_F(TrevokSimCommand, QuietRunShowsOnlyTheSummary) {

@@ -25,9 +25,12 @@ class RegionMovement : public UpdateBodyTest {
   static void Carry(Bytes &image, const Bytes &flash, uint32_t from, uint32_t to, uint32_t size) {
     std::copy_n(flash.begin() + (from - kRomBase), size, image.begin() + (to - kRomBase));
   }
+  // The calls after the opening and the secure-flash probe that follows it.
   std::vector<TakenCall> BodyCalls() {
     const std::vector<TakenCall> all = TakenAroundRomAccess();
-    return std::vector<TakenCall>(all.begin() + static_cast<long>(RunOpening().size()), all.end());
+    const size_t probe = RunOpening().size();
+    EXPECT_EQ(all.at(probe), Call(0x48)) << "the secure-flash probe";
+    return std::vector<TakenCall>(all.begin() + static_cast<long>(probe + 1), all.end());
   }
 };
 

@@ -31,6 +31,7 @@ TEST_F(WholeRomUpdate, WritesTheImageAroundTheKeptBlocks) {
 
   EXPECT_TRUE(Flash() == Expected());
   EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {
+                                                           Call(0x48),  // the secure-flash probe: legacy
                                                            Call(0x1A),  // the update begins
                                                            Call(0x41),  // PFAT support? no: the 15h route
                                                            Hook(0x03),  // Before Write ROM

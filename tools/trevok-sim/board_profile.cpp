@@ -640,6 +640,16 @@ struct RecordFields<sim::MeFirmware> {
     static const FieldTable<R> table = {
         Field("progress", &R::progress),
         Field("imageBiosStatus", &R::imageBiosStatus),
+// How 48h answers; the calls and capsules received are run state.
+template <>
+struct RecordFields<sim::SecureFlash> {
+  static const FieldTable<sim::SecureFlash> &Table() {
+    using R = sim::SecureFlash;
+    static const FieldTable<R> table = {
+        Field("supported", &R::supported),
+        Field("espMethod", &R::espMethod),
+        Field("afterFlashAction", &R::afterFlashAction),
+        Field("refusal", &R::refusal),
     };
     return table;
   }
@@ -683,6 +693,7 @@ struct RecordFields<BoardProfile> {
         Field("extraData", &P::board, &B::extraData),
         Field("deviceFirmware", &P::board, &B::deviceFirmware),
         Field("me", &P::board, &B::me),
+        Field("secureFlash", &P::board, &B::secureFlash),
     };
     return table;
   }

@@ -128,6 +128,32 @@ void ComponentLines(std::string &out, const sim::Board &board) {
 
 }  // namespace
 
+std::vector<std::string> SecureFlashLines(const sim::SecureFlash &secure) {
+  std::vector<std::string> lines;
+  if (secure.calls.empty()) return lines;
+  size_t probes = 0;
+  size_t handOvers = 0;
+  uint64_t pieces = 0;
+  uint64_t largest = 0;
+  for (const sim::SecureCapsuleCall &call : secure.calls) {
+    if (call.capsuleSize == 0) {
+      ++probes;
+      continue;
+    }
+    ++handOvers;
+    pieces += call.pieces.size();
+    for (const sim::CapsulePieceRecord &piece : call.pieces) largest = std::max(largest, piece.size);
+  }
+  lines.push_back(std::to_string(probes) + " probe(s), " + std::to_string(handOvers) + " hand-over call(s) with " +
+                  std::to_string(pieces) + " piece(s), the largest " + Bytes(largest));
+  for (const sim::ReceivedCapsule &capsule : secure.capsules)
+    lines.push_back("capsule of " + Bytes(capsule.bytes.size()) + " received " +
+                    (capsule.fromEsp ? "from the capsule file on the system partition" : "in memory") + ": " +
+                    (capsule.accepted ? "accepted" : "refused"));
+  if (!secure.pending.empty()) lines.push_back(Bytes(secure.pending.size()) + " of an unfinished capsule");
+  return lines;
+}
+
 FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls) {
   FlashActivity activity;
   std::map<uint32_t, bool> justWritten;  // block address -> last operation was a write
@@ -362,6 +388,11 @@ std::string FormatSummary(const RunRecord &record) {
                  std::to_string(report.status) + ")";
     Line(out, "1Ah reports", reports + " (action, status)");
   }
+  if (record.board != nullptr) {
+    const std::vector<std::string> secure = SecureFlashLines(record.board->secureFlash);
+    for (size_t i = 0; i < secure.size(); ++i) Line(out, i == 0 ? "48h" : "", secure[i]);
+  }
+  for (const std::string &file : record.espCapsuleFiles) Line(out, "ESP file", file);
   if (record.board != nullptr && !record.board->settingsReceived.empty())
     Line(out, "1Dh passed", SettingsText(record.board->settingsReceived.back()));
   if (record.board != nullptr && !record.board->parameterWords.received.empty())

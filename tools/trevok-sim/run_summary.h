@@ -46,6 +46,8 @@ struct RunRecord {
   bool capsule = false;
   std::optional<std::vector<uint8_t>> progress;
   std::vector<OverrideVariable> overrides;
+  // Host paths of the capsule files on the volumes after the run.
+  std::vector<std::string> espCapsuleFiles;
 };
 
 // The percentages in short: "4097 figures from 0 to 100 %, never falling".
@@ -84,6 +86,10 @@ std::string EcFlashText(const sim::EcFlash &ec, const std::string &imageName, co
 
 std::string CompleteActionName(uint8_t action);
 std::string CompleteStatusName(uint8_t status);
+
+// The 48h lines: the probe, the hand-over calls with their pieces, each
+// capsule received and the firmware's verdict; empty when 48h was not asked.
+std::vector<std::string> SecureFlashLines(const sim::SecureFlash &secure);
 
 std::string FormatSummary(const RunRecord &record);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
+#include "image_slots/slot_table.h"
 #include "sim/uefi/utf.h"
 
 namespace simtool {
@@ -79,6 +81,25 @@ std::vector<uint8_t> BuildSampleRom(const sim::Board &board, const SampleRomOpti
   if (uint64_t{at} + bvdt.size() > size) throw std::invalid_argument("the ROM has no room for the BVDT table");
   std::copy(bvdt.begin(), bvdt.end(), rom.begin() + at);
   return rom;
+}
+
+std::vector<uint8_t> BuildSampleCapsule(const std::vector<uint8_t> &bios, const std::string &ini) {
+  // "$QTW" and the capsule GUID DDA13833-C342-4EAE-B5C9-C2D7D613DBB8 in its byte order.
+  std::vector<uint8_t> capsule = {'$',  'Q',  'T',  'W',  0x33, 0x38, 0xA1, 0xDD, 0x42, 0xC3,
+                                  0xAE, 0x4E, 0xB5, 0xC9, 0xC2, 0xD7, 0xD6, 0x13, 0xDB, 0xB8};
+  const std::string_view marker = "K#EFI#DRV_1.2d";
+  capsule.insert(capsule.end(), marker.begin(), marker.end());
+  auto slot = [&capsule](image_slots::SlotId id, const uint8_t *data, size_t size) {
+    capsule.resize((capsule.size() + 15) / 16 * 16, 0);
+    const std::string_view signature = image_slots::slotInfo(id).signature;
+    capsule.insert(capsule.end(), signature.begin(), signature.end());
+    for (const uint32_t value : {static_cast<uint32_t>(8 + size), static_cast<uint32_t>(size)})  // length, data size
+      for (int i = 0; i < 4; ++i) capsule.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    capsule.insert(capsule.end(), data, data + size);
+  };
+  slot(image_slots::SlotId::Ini, reinterpret_cast<const uint8_t *>(ini.data()), ini.size());
+  slot(image_slots::SlotId::Bios, bios.data(), bios.size());
+  return capsule;
 }
 
 }  // namespace simtool

@@ -29,4 +29,10 @@ uint32_t SampleBvdtOffset(const sim::Board &board);
 
 std::vector<uint8_t> BuildSampleRom(const sim::Board &board, const SampleRomOptions &options);
 
+// A secure capsule around a BIOS image, as a secure board takes it: the
+// capsule signature, the driver marker, the INI slot with the capsule's
+// platform.ini text (the run's settings when the volume has none), then the
+// BIOS image slot.
+std::vector<uint8_t> BuildSampleCapsule(const std::vector<uint8_t> &bios, const std::string &ini);
+
 }  // namespace simtool

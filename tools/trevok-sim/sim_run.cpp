@@ -41,6 +41,9 @@ std::optional<std::vector<uint8_t>> StoredOverride(const sim::Board &board, cons
   return *value;
 }
 
+// Where a run that copies its capsule to a system partition leaves it.
+constexpr const char *kEspCapsuleFile = "EFI\\Pelmor\\torvane.bin";
+
 // A file for a slot of the driver: at most what a front end's image holds.
 constexpr uint64_t kMaxSlotFileBytes = 256u << 20;
 
@@ -88,9 +91,14 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
 
   image_slots::SlotArea slots;
   std::filesystem::path volumeDirectory;
+  std::vector<std::pair<sim::DeviceKind, std::filesystem::path>> extraVolumes;
   try {
     CheckInputDirectory(options.directory);
     volumeDirectory = std::filesystem::canonical(options.directory);
+    for (const auto &[kind, directory] : options.extraVolumes) {
+      CheckInputDirectory(directory);
+      extraVolumes.emplace_back(kind, std::filesystem::canonical(directory));
+    }
     for (const auto &[id, file] : options.slotFiles) slots.setData(id, ReadInputFile(file, kMaxSlotFileBytes));
   } catch (const InputFileError &error) {
     return fail(error.what());
@@ -117,6 +125,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     front_end::FrontEnd frontEnd([&problem](const std::string &message) { problem("front end: " + message); });
     sim::SimulatedFirmware firmware(frontEnd.Platform(), profile.board);
     sim::Volume &volume = frontEnd.AddVolume(volumeDirectory, options.device);
+    for (const auto &[kind, directory] : extraVolumes) frontEnd.AddVolume(directory, kind);
     // The image the driver is to open, when the volume holds it.
     std::optional<std::filesystem::path> image;
     if (NamesImage(options.driverArguments)) {
@@ -195,6 +204,9 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     if (view) view->Finish();
 
     record.calls = firmware.handler().Calls();
+    for (const auto &each : frontEnd.Platform().Volumes())
+      if (std::optional<std::filesystem::path> file = each->HostPath(kEspCapsuleFile))
+        record.espCapsuleFiles.push_back(file->string());
     record.board = &firmware.board();
     record.keysRead = frontEnd.Keys().KeysConsumed();
     const sim::CmosRtc &rtc = frontEnd.Platform().Rtc();

@@ -17,6 +17,15 @@ struct OptionRow {
   std::function<void(ToolOptions &, const std::string &)> apply;
 };
 
+sim::DeviceKind DeviceKindOf(const std::string &option, const std::string &name) {
+  static const std::pair<std::string_view, sim::DeviceKind> kKinds[] = {
+      {"usb", sim::DeviceKind::Usb},     {"nvme", sim::DeviceKind::Nvme}, {"sata", sim::DeviceKind::Sata},
+      {"atapi", sim::DeviceKind::Atapi}, {"emmc", sim::DeviceKind::Emmc}};
+  for (const auto &[text, kind] : kKinds)
+    if (name == text) return kind;
+  throw UsageError(option + ": unknown kind \"" + name + "\"");
+}
+
 void AddSlot(ToolOptions &options, image_slots::SlotId id, const std::string &file) {
   options.slotFiles.emplace_back(id, file);
 }
@@ -74,17 +83,12 @@ const std::vector<OptionRow> &OptionTable() {
       {"--front-end", "NAME", "the front end's file name (argument 0); default: TrevokFlash.efi",
        [](O &o, const std::string &v) { o.frontEndName = sim::Utf16(v); }},
       {"--device", "KIND", "the volume's device: usb (default), nvme, sata, atapi, emmc",
+       [](O &o, const std::string &v) { o.device = DeviceKindOf("--device", v); }},
+      {"--volume", "KIND=DIR", "one more volume (for instance a system partition with an EFI folder)",
        [](O &o, const std::string &v) {
-         static const std::pair<std::string_view, sim::DeviceKind> kKinds[] = {
-             {"usb", sim::DeviceKind::Usb},     {"nvme", sim::DeviceKind::Nvme}, {"sata", sim::DeviceKind::Sata},
-             {"atapi", sim::DeviceKind::Atapi}, {"emmc", sim::DeviceKind::Emmc}};
-         for (const auto &[name, kind] : kKinds) {
-           if (v == name) {
-             o.device = kind;
-             return;
-           }
-         }
-         throw UsageError("--device: unknown kind \"" + v + "\"");
+         const size_t equals = v.find('=');
+         if (equals == std::string::npos) throw UsageError("--volume wants KIND=DIR");
+         o.extraVolumes.emplace_back(DeviceKindOf("--volume", v.substr(0, equals)), v.substr(equals + 1));
        }},
       {"--help", "", "this text", [](O &o, const std::string &) { o.help = true; }},
   };

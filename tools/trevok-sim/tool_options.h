@@ -34,6 +34,8 @@ struct ToolOptions {
   bool summary = true;
   std::u16string frontEndName = u"TrevokFlash.efi";
   sim::DeviceKind device = sim::DeviceKind::Usb;
+  // Further volumes, after the front end's own, in this order.
+  std::vector<std::pair<sim::DeviceKind, std::filesystem::path>> extraVolumes;
   std::vector<std::string> driverArguments;
   // Capsule mode: UefrUzuviMain with the slots given, no argument list; the
   // firmware offers its capsule update progress protocol unless told not to.

@@ -43,11 +43,15 @@ BOOLEAN CarriesBios() { return HasBiosImage() != 0; }
 BOOLEAN IsPfat() { return IsPfatImage() != 0; }
 BOOLEAN IsNrx() { return IsNrxImage() != 0; }
 
-// A later capsule run takes the settings and options of this one.
+// A later capsule run takes the settings and options of this one; after a
+// failed hand-over there is no such run, and a later one must not take them.
 BOOLEAN StoreOverridesThenVia48h(const UINT8 *Image, UINT32 Size) {
   SetIniOverrideVariable(NULL, 0);
   SetCommandOverrideVariable(NULL, 0);
-  return FuncUpdate_via48h(Image, Size);
+  if (FuncUpdate_via48h(Image, Size)) return TRUE;
+  ClearIniOverrideVariable();
+  ClearCommandOverrideVariable();
+  return FALSE;
 }
 
 constexpr UpdateRouteRow kRoutes[] = {
