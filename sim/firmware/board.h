@@ -306,6 +306,8 @@ struct CommonFlash {
   uint16_t messageNumber = 0;
   uint16_t action = 0;
   std::vector<CommonFlashRequest> received;  // each request taken, in order
+};
+
 // 48h: one capsule piece as a call listed it (an offset when the capsule is
 // taken from the EFI system partition).
 struct CapsulePieceRecord {

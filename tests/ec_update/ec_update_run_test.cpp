@@ -32,6 +32,7 @@ TEST_F(EcUpdateRun, EcAloneGoesInOneCall) {
             Then(RunOpening(), {Call(0x17),  // is the input a BIOS region alone?
                                 Call(0x21),  // the EC part, before anything is written
                                 Call(0x20),  // the whole image, marked as the last block
+                                Call(0x48),  // secure platform? (no pause there)
                                 Hook(0x00), Call(0x16)}));
   EXPECT_TRUE(Flash() == oldFlash);
 }
@@ -48,7 +49,9 @@ TEST_F(EcUpdateRun, EcpWritesBlockByBlockWithItsProgress) {
   EXPECT_EQ(EcFlash(0x20000), expected);
   EXPECT_THAT(live().ec.writes, ElementsAre(sim::EcBlockWrite{0, 0x10000, 0}, sim::EcBlockWrite{1, 0x10000, 0}));
   EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x21), Hook(0x04),  // "Before Write EC"
-                                                        Call(0x20), Call(0x20), Hook(0x00), Call(0x16)}));
+                                                        Call(0x20), Call(0x20),
+                                                        Call(0x48),  // secure platform? (no pause there)
+                                                        Hook(0x00), Call(0x16)}));
   EXPECT_THAT(Console(), HasSubstr("\r\n                           Start EC Update\r\n"
                                    "\r                           Updating EC   0%"
                                    "\r                           Updating EC  50%"

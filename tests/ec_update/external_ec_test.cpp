@@ -52,7 +52,9 @@ TEST_F(SharedFlashEc, OnlyTheEcRegionIsWritten) {
     EXPECT_LT(call.in.edi, 0xFFE00000 + kEcRegionOffset + ec.size());
   }
   EXPECT_EQ(CountTaken(0x15), ec.size() / kBlock);
-  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Hook(0x03), Hook(0x0A), Hook(0x00), Call(0x16)}));
+  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Hook(0x03), Hook(0x0A),
+                                                        Call(0x48),  // secure platform? (no pause there)
+                                                        Hook(0x00), Call(0x16)}));
   EXPECT_THAT(Console(), HasSubstr("Update EC completed."));
   ASSERT_EQ(live().completions.size(), 1u);
   EXPECT_EQ(live().completions[0].status, 2) << "Flash Partial";
@@ -113,7 +115,9 @@ TEST_F(TrailerVendorEc, AnAcceptedTrailerIsSentAndNeverWritten) {
   ASSERT_EQ(live().conditionalData.received.size(), 1u);
   EXPECT_EQ(live().conditionalData.received[0], (sim::ConditionalRequest{6, 0, trailer}));
   EXPECT_EQ(TakenAroundRomAccess(),
-            Then(RunOpening(), {Call(0x17), Call(0x45), Hook(0x03), Hook(0x0A), Hook(0x00), Call(0x16)}));
+            Then(RunOpening(), {Call(0x17), Call(0x45), Hook(0x03), Hook(0x0A),
+                                Call(0x48),  // secure platform? (no pause there)
+                                Hook(0x00), Call(0x16)}));
 }
 
 TEST_F(TrailerVendorEc, ARefusedTrailerShowsTheVersionAndTheMessage) {

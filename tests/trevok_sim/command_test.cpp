@@ -322,6 +322,8 @@ TEST_F(TrevokSimCommand, DemoKeepsItsImageWithToolOptionsAloneAndRunsWithoutATer
   EXPECT_EQ(usage.exitCode, 0) << usage.err;
   EXPECT_THAT(usage.out, HasSubstr(" Press a key to continue\n"));
   EXPECT_THAT(usage.out, HasSubstr("3 key(s) read"));
+}
+
 // A secure board: the sample image as a secure capsule, handed to the
 // firmware through 48h; then left on a system partition first.
 TEST_F(TrevokSimCommand, HandsASecureCapsuleToASecureBoard) {

@@ -640,6 +640,11 @@ struct RecordFields<sim::MeFirmware> {
     static const FieldTable<R> table = {
         Field("progress", &R::progress),
         Field("imageBiosStatus", &R::imageBiosStatus),
+    };
+    return table;
+  }
+};
+
 // How 48h answers; the calls and capsules received are run state.
 template <>
 struct RecordFields<sim::SecureFlash> {
