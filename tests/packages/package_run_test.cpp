@@ -96,6 +96,39 @@ TEST_F(PackageRun, APackageWithoutAllowedOptionsTakesNone) {
   EXPECT_TRUE(Flash() == oldFlash);
 }
 
+// A package of several images: [MULTI_FD] of its INI pack picks the one the
+// laptop's condition names; without a match nothing is flashed.
+struct MultiFdCase {
+  const char *name;
+  const char *entries;  // the [MULTI_FD] keys
+  int flashed;          // the image index flashed; -1 none
+};
+void PrintTo(const MultiFdCase &c, std::ostream *out) { *out << c.name; }
+
+const MultiFdCase kMultiFdCases[] = {
+    {"TheModelPicksTheSecond", "FD#01=ID,TRV Simulated 14,SECOND.BIN\n", 1},
+    {"FirstMatchWins", "FD#01=ID,Another Model,FIRST.BIN\nFD#02=ID,TRV Simulated 14,FIRST.BIN\n"
+                       "FD#03=ID,TRV Simulated 14,SECOND.BIN\n", 0},
+    {"NoEntryHolds", "FD#01=ID,Another Model,SECOND.BIN\n", -1},
+    {"TheNamedImageIsNotPacked", "FD#01=ID,TRV Simulated 14,THIRD.BIN\n", -1},
+};
+
+class PackageMultiFd : public PackageRun, public ::testing::WithParamInterface<MultiFdCase> {};
+
+TEST_P(PackageMultiFd, FlashesTheImageTheConditionNames) {
+  const MultiFdCase &c = GetParam();
+  const Bytes first = update_body_test::WithBvdt(update_body_test::Pattern(newImage.size(), 0x55));
+  WriteFrontEnd(FrontEndPackage{.images = {{"FIRST.BIN", first}, {"SECOND.BIN", newImage}},
+                                .ini = std::string("[MULTI_FD]\nFlag=1\n") + c.entries});
+  Start();
+  EXPECT_EQ(Run(), c.flashed >= 0);
+  const Bytes *expected = c.flashed == 0 ? &first : c.flashed == 1 ? &newImage : &oldFlash;
+  EXPECT_TRUE(Flash() == *expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PackageMultiFd, ::testing::ValuesIn(kMultiFdCases),
+                         [](const ::testing::TestParamInfo<MultiFdCase> &info) { return info.param.name; });
+
 // Records that lie, or names that are no plain file names: nothing is read
 // past the file and nothing is flashed from them.
 TEST_F(PackageRun, ARomPackWhoseImageRunsPastTheFileFlashesNothing) {

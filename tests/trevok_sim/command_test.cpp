@@ -400,4 +400,28 @@ TEST_F(TrevokSimCommand, RunsACapsuleFromTheSlots) {
   EXPECT_NE(withArguments.err.find("--capsule takes no driver arguments"), std::string::npos) << withArguments.err;
 }
 
+// A packaged update: the sample image and settings appended to the front
+// end's file; the run takes them with no argument, the package's default
+// option asking for a reboot.
+TEST_F(TrevokSimCommand, RunsAPackagedUpdateFromTheFrontEndFile) {
+  const std::string volume = Volume().string(), image = (dir_.Path() / "BIOS.bin").string(),
+                    ini = (dir_.Path() / "pack.ini").string();
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, image).exitCode, 0);
+  trevok_test::WriteHostFile(ini, "[FlashComplete]\nAction=1\n");
+  const Outcome pack = Run(TREVOK_PACK_EXE, "--image BIOS.bin=" + image + " --ini " + ini +
+                                                " --default-args -r --allowed -dbg " + volume + "/Flash.efi");
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_THAT(pack.out, HasSubstr("1 image(s), 0 resource(s), platform.ini"));
+
+  const Outcome run = Sim("--front-end Flash.efi --dir " + volume + " --quiet");
+  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+  EXPECT_THAT(run.out, HasSubstr("completion  action 02h \"Reboot\", status 01h \"Flash Entire\""));
+
+  // Names that are no plain file names never reach a pack.
+  const Outcome refused = Run(TREVOK_PACK_EXE, "--image ../BIOS.bin=" + image + " " + volume + "/Other.efi");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_THAT(refused.err, HasSubstr("../BIOS.bin: not a plain file name"));
+  EXPECT_FALSE(fs::exists(Volume() / "Other.efi"));
+}
+
 }  // namespace
