@@ -22,8 +22,11 @@ function(trevok_firmware_target target)
   target_compile_options(${target} PRIVATE ${TREVOK_FIRMWARE_FLAGS})
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/test_subjects.cmake)
+
 # A GoogleTest binary from the sources given; every test runs in its own
-# process, so the driver's module globals start fresh as after a load.
+# process, so the driver's module globals start fresh as after a load. Its
+# tests carry the LABELS given and the subject labels of their folder.
 function(trevok_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -34,6 +37,15 @@ function(trevok_test name)
   # from run to run).
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES LABELS "${T_LABELS}")
+  # The subjects as labels of the folder (a list would not survive the
+  # discovered tests' properties).
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  get_property(folder_labels DIRECTORY PROPERTY LABELS)
+  foreach(subject IN LISTS TREVOK_TEST_SUBJECTS_${folder})
+    if(NOT subject IN_LIST folder_labels)
+      set_property(DIRECTORY APPEND PROPERTY LABELS ${subject})
+    endif()
+  endforeach()
 endfunction()
 
 # Adds every immediate subdirectory that has a CMakeLists.txt.
