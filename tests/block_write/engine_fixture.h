@@ -16,13 +16,12 @@
 
 #include "control/files/files.h"
 #include "control/config/ini_settings.h"
+#include "control/run/run_setup.h"
 #include "base/log.h"
 #include "firmware/layout/block_table.h"
 #include "firmware/layout/flash_part.h"
-#include "firmware/platform/platform_info.h"
 #include "firmware/layout/rom_map.h"
 #include "firmware/transport/smi_buffers.h"
-#include "firmware/transport/smi_discovery.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/simulated_firmware.h"
 #include "support/front_end.h"
@@ -49,7 +48,8 @@ class EngineTest : public ::testing::Test {
   ~EngineTest() override { firmware_.reset(); }
 
   // Loads the driver, sets the firmware up from the board as the test left
-  // it, opens the channel and reads what Initialize reads before an update.
+  // it and runs the shell run's own set-up before an update (Initialize,
+  // then the ROM map and flash part of CallingNecessarySmi).
   void Start() {
     volume_ = &fe.AddVolume(dir.Path());
     ASSERT_EQ(fe.LoadDriver().status, EFI_SUCCESS);
@@ -58,22 +58,16 @@ class EngineTest : public ::testing::Test {
     InitialIniConfig();
     SetLogFileSink(AppendBufferToFile);
     SetLogSetting(1, LogLevelDetail, 0);
-    ASSERT_TRUE(AllocateSmiBuffers());
-    ASSERT_TRUE(InitialSmi());
-    PlatformInfo info = {};
-    ASSERT_TRUE(SMI_GetPlatformInfo(&info));
-    LearnFlashPart();
-    handler().ClearCalls();
-    fe.Console().ClearTranscript();
-  }
-
-  // What CallingNecessarySmi reads: the ROM map (12h) and the flash part
-  // (13h), whose blocks the board's geometry gives.
-  void LearnFlashPart() {
-    ASSERT_TRUE(SMI_GetFlashPartInfo());
-    ASSERT_TRUE(SMI_GetPlatformRomMap());
+    ASSERT_TRUE(Initialize());
+    ASSERT_TRUE(CallingNecessarySmi());
+    // The blocks the board's geometry gives.
     ASSERT_EQ(GetRomSize(), board.flash.size);
     ASSERT_EQ(GetRomBlockSize(), kBlockSize);
+    // What the tests look at begins with the update: the set-up's AP Launch
+    // hook and calls are left out.
+    handler().ClearCalls();
+    live().hookPoints.received.clear();
+    fe.Console().ClearTranscript();
   }
 
   sim::ZentiHandler &handler() { return firmware_->handler(); }
