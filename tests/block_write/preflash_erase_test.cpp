@@ -1,10 +1,13 @@
 // The [PreFlash] erase before a pass: which region is erased, which types are
 // passed over, and a failed erase ending the pass. The region lies in blocks
 // the block table keeps, so what the pass leaves there is the erase's work.
+#include <gmock/gmock.h>
 #include "engine_fixture.h"
 #include "firmware/update/update_pass.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr uint8_t kNone = 0xFF;
 
@@ -83,7 +86,7 @@ TEST_P(PreFlashEraseTest, BeforeThePass) {
   EXPECT_EQ(BlockOf(flash, 12), BlockOf(c.result ? image : old, 12));
   EXPECT_EQ(live().hookPoints.received, (std::vector<uint32_t>{0x03, 0x0A}));
   const std::string log = Log();
-  for (const std::string &line : c.logLines) EXPECT_NE(log.find(line), std::string::npos) << line;
+  for (const std::string &line : c.logLines) EXPECT_THAT(log, HasSubstr(line)) << line;
   EXPECT_EQ(Console().find("Update BIOS failed!") != std::string::npos, !c.result);
 }
 

@@ -1,4 +1,5 @@
 // The progress bar on the console and the block action log in the log file.
+#include <gmock/gmock.h>
 #include "control/files/files.h"
 #include "engine_fixture.h"
 #include "firmware/update/block_action_log.h"
@@ -9,6 +10,9 @@
 #include "base/timing.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr uint8_t kDone = 0x7F;
 constexpr uint8_t kToDo = 0x1F;
@@ -76,7 +80,7 @@ TEST_F(EngineTest, NothingIsLoggedWithoutTheLogFile) {
   for (uint32_t i = 0; i < 128; ++i) LogBlockAction(Block(0), u'S');
   SetLogFileSink(AppendBufferToFile);
   SetLogSetting(1, LogLevelDetail, 0);
-  EXPECT_EQ(Log().find("ROM Block Notation"), std::string::npos);
+  EXPECT_THAT(Log(), Not(HasSubstr("ROM Block Notation")));
 }
 
 // 4096 blocks: a page of 8 lines every 128 entries, a blank line after every
@@ -93,19 +97,15 @@ TEST_F(EngineTest, PagesOf128Blocks) {
 
   const std::string log = Log();
   EXPECT_EQ(Count(log, " [== ROM Block Notation ==]\r\n  .: Not Portected Block\r\n"), 1u);
-  EXPECT_NE(log.find("  Offset  |  Address |      ROM Block      |     Block Action\r\n"
-                     "----------+----------+---------------------+---------------------\r\n"),
-            std::string::npos);
+  EXPECT_THAT(log, HasSubstr("  Offset  |  Address |      ROM Block      |     Block Action\r\n"
+                             "----------+----------+---------------------+---------------------\r\n"));
   EXPECT_EQ(Count(log, "\r\n["), 256u);
-  EXPECT_NE(log.find("[00000000]  FF000000   ........ - ........   SVWLX.SV - WLX.SVWL\r\n"
-                     "[00010000]  FF010000   .R...... - .R......   X.SVWLX. - SVWLX.SV\r\n"),
-            std::string::npos);
+  EXPECT_THAT(log, HasSubstr("[00000000]  FF000000   ........ - ........   SVWLX.SV - WLX.SVWL\r\n"
+                             "[00010000]  FF010000   .R...... - .R......   X.SVWLX. - SVWLX.SV\r\n"));
   // After the second page (entry 256) a blank line; not after the first.
-  EXPECT_NE(log.find("[00070000]  FF070000   ........ - ........   X.SVWLX. - SVWLX.SV\r\n[00080000]"),
-            std::string::npos);
-  EXPECT_NE(log.find("[000F0000]  FF0F0000   ........ - ........   SVWLX.SV - WLX.SVWL\r\n\r\n[00100000]"),
-            std::string::npos);
-  EXPECT_NE(log.find("[00FF0000]  FFFF0000   "), std::string::npos);
+  EXPECT_THAT(log, HasSubstr("[00070000]  FF070000   ........ - ........   X.SVWLX. - SVWLX.SV\r\n[00080000]"));
+  EXPECT_THAT(log, HasSubstr("[000F0000]  FF0F0000   ........ - ........   SVWLX.SV - WLX.SVWL\r\n\r\n[00100000]"));
+  EXPECT_THAT(log, HasSubstr("[00FF0000]  FFFF0000   "));
   EXPECT_EQ(Count(log, "\r\n\r\n["), 15u);
 }
 

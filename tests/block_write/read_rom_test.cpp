@@ -1,12 +1,15 @@
 // Flash reads through 14h: the once-per-load retry of a locked answer, the
 // locked state reads leave behind, compares that go by their own read, and
 // reads in block-size pieces.
+#include <gmock/gmock.h>
 #include "engine_fixture.h"
 #include "firmware/update/block_write.h"
 #include "firmware/update/bvdt_block.h"
 #include "firmware/update/rom_read.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 TEST_F(EngineTest, OnlyTheFirstLockedReadOfALoadIsTriedAgain) {
   board.flash.faults.lockedMe = {{{Block(2), kBlockSize}}, {{Block(5), kBlockSize}}};
@@ -62,8 +65,8 @@ TEST_F(EngineTest, AFailedReadLeavesTheDestination) {
   EXPECT_FALSE(SMI_ReadRom(Block(1), kBlockSize, buffer.data()));
   EXPECT_EQ(buffer, Bytes(kBlockSize, 0xCC));
   EXPECT_EQ(Calls(kRead), 6u);
-  EXPECT_NE(Console().find("Error: ZENTI 14h failed."), std::string::npos);
-  EXPECT_NE(Log().find("<=== SMI_ReadRom (ZENTI failed)"), std::string::npos);
+  EXPECT_THAT(Console(), HasSubstr("Error: ZENTI 14h failed."));
+  EXPECT_THAT(Log(), HasSubstr("<=== SMI_ReadRom (ZENTI failed)"));
   EXPECT_FALSE(IsRomReadLocked());
 }
 

@@ -1,5 +1,6 @@
 // The ROM save of "-g": the file equals the flash, a failed read writes no
 // file and keeps an old one, the ME-locked warning.
+#include <gmock/gmock.h>
 #include <filesystem>
 
 #include "control/files/current_directory.h"
@@ -8,6 +9,9 @@
 #include "engine_fixture.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using trevok_test::ReadHostFile;
 using trevok_test::WriteHostFile;
@@ -22,12 +26,11 @@ TEST_F(EngineTest, SavedFileEqualsTheFlash) {
   EXPECT_EQ(Calls(kRead), kBlocks);
   EXPECT_EQ(live().hookPoints.received, (std::vector<uint32_t>{0x02, 0x09}));
   const std::string console = Console();
-  EXPECT_NE(console.find("\r\n                           Read Current ROM Start\r\n\r\n"), std::string::npos);
-  EXPECT_NE(console.find("\r                           Read Progress:   6% "), std::string::npos);
-  EXPECT_NE(console.find("\r                           Read Progress: 100% "
-                         "\r                           Read Progress: Completed\r\n\r\n"),
-            std::string::npos);
-  EXPECT_EQ(console.find("ME is locked"), std::string::npos);
+  EXPECT_THAT(console, HasSubstr("\r\n                           Read Current ROM Start\r\n\r\n"));
+  EXPECT_THAT(console, HasSubstr("\r                           Read Progress:   6% "));
+  EXPECT_THAT(console, HasSubstr("\r                           Read Progress: 100% "
+                                 "\r                           Read Progress: Completed\r\n\r\n"));
+  EXPECT_THAT(console, Not(HasSubstr("ME is locked")));
 }
 
 TEST_F(EngineTest, AFailedReadWritesNoFile) {
@@ -53,9 +56,8 @@ TEST_F(EngineTest, LockedMeRegionIsSavedWithAWarning) {
   const std::string flash = Text(Image(0x22));
   EXPECT_EQ(saved->substr(0, 4 * kBlockSize), flash.substr(0, 4 * kBlockSize));
   EXPECT_EQ(saved->substr(6 * kBlockSize), flash.substr(6 * kBlockSize));
-  EXPECT_NE(Console().find("Read Progress: Completed\r\n\r\n"
-                           "Warning:\r\n    ME is locked. The ME region of the saved file is invalid.\r\n"),
-            std::string::npos);
+  EXPECT_THAT(Console(), HasSubstr("Read Progress: Completed\r\n\r\n"
+                                   "Warning:\r\n    ME is locked. The ME region of the saved file is invalid.\r\n"));
 }
 
 // A name that begins with '\' is written at the root of the volume, not below
@@ -88,8 +90,8 @@ TEST_F(EngineTest, NameIsCheckedBeforeTheRomIsRead) {
   volume().Faults().writeProtected = true;
   EXPECT_FALSE(SaveRomToFile(u"old.bin"));
   EXPECT_FALSE(SaveRomToFile(u"new.bin"));
-  EXPECT_NE(Console().find("\r\nError:\r\n    Save ROM to file (old.bin) failed!\r\n"), std::string::npos);
-  EXPECT_NE(Console().find("\r\nError:\r\n    Save ROM to file (new.bin) failed!\r\n"), std::string::npos);
+  EXPECT_THAT(Console(), HasSubstr("\r\nError:\r\n    Save ROM to file (old.bin) failed!\r\n"));
+  EXPECT_THAT(Console(), HasSubstr("\r\nError:\r\n    Save ROM to file (new.bin) failed!\r\n"));
   EXPECT_TRUE(ReadHostFile(dir.Path() / "old.bin") == "keep");
   EXPECT_EQ(Calls(kRead), 0u);
   EXPECT_TRUE(live().hookPoints.received.empty());

@@ -1,11 +1,15 @@
 // Whole passes of UpdateProcEntire: protected blocks, the BVDT blocks
 // written last, hook points, the bar's percentages, a failure part-way.
+#include <gmock/gmock.h>
 #include <regex>
 
 #include "engine_fixture.h"
 #include "firmware/update/update_pass.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr uint8_t kOemData = 0x0A;
 
@@ -68,13 +72,13 @@ TEST_F(UpdatePassTest, WritesEveryFreeBlockAndTheBvdtBlocksLast) {
   // floor(100 i / 15) for each block, then 100 once more at the end.
   EXPECT_EQ(Percentages(), (std::vector<int>{0, 6, 13, 20, 26, 33, 40, 46, 53, 60, 66, 73, 80, 86, 93, 100, 100}));
   const std::string console = Console();
-  EXPECT_NE(console.find("\r\n                           Start BIOS Update\r\n"), std::string::npos);
-  EXPECT_NE(console.find("\r                           Update BIOS completed.\r\n"), std::string::npos);
+  EXPECT_THAT(console, HasSubstr("\r\n                           Start BIOS Update\r\n"));
+  EXPECT_THAT(console, HasSubstr("\r                           Update BIOS completed.\r\n"));
 
   const std::string log = Log();
-  EXPECT_NE(log.find(" BVDT found in block Address = 0xFFFF6800 Size = 0x2000\r\n"), std::string::npos);
-  EXPECT_NE(log.find("Write BVDT block 0xFFFF6000 size 0x1000\r\n"), std::string::npos);
-  EXPECT_NE(log.find("Write BVDT block 0xFFFF8000 size 0x1000\r\n"), std::string::npos);
+  EXPECT_THAT(log, HasSubstr(" BVDT found in block Address = 0xFFFF6800 Size = 0x2000\r\n"));
+  EXPECT_THAT(log, HasSubstr("Write BVDT block 0xFFFF6000 size 0x1000\r\n"));
+  EXPECT_THAT(log, HasSubstr("Write BVDT block 0xFFFF8000 size 0x1000\r\n"));
   EXPECT_EQ(Count(log, "Write BVDT block"), 2u);
 }
 
@@ -116,7 +120,7 @@ TEST_F(UpdatePassTest, WithoutTheTagInTheFlashNothingIsHeldBack) {
   ASSERT_TRUE(UpdateProcEntire(image.data()));
   EXPECT_EQ(Addresses(kWrite), Blocks({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
   EXPECT_EQ(Flash(), image);
-  EXPECT_EQ(Log().find("Write BVDT block"), std::string::npos);
+  EXPECT_THAT(Log(), Not(HasSubstr("Write BVDT block")));
 }
 
 TEST_F(UpdatePassTest, FailureAtABlockEndsThePass) {
@@ -131,9 +135,9 @@ TEST_F(UpdatePassTest, FailureAtABlockEndsThePass) {
   EXPECT_EQ(Addresses(kWrite), Blocks({0, 1, 2, 3, 4, 5, 5, 5, 5, 5, 5}));
   EXPECT_EQ(live().hookPoints.received, (std::vector<uint32_t>{0x03, 0x0A}));
   const std::string console = Console();
-  EXPECT_NE(console.find("\r\n\r\n                           Update BIOS failed!\r\n"), std::string::npos);
-  EXPECT_EQ(console.find("Update BIOS completed."), std::string::npos);
-  EXPECT_NE(Log().find("<=== UpdateProcEntire (Write ROM failed)"), std::string::npos);
+  EXPECT_THAT(console, HasSubstr("\r\n\r\n                           Update BIOS failed!\r\n"));
+  EXPECT_THAT(console, Not(HasSubstr("Update BIOS completed.")));
+  EXPECT_THAT(Log(), HasSubstr("<=== UpdateProcEntire (Write ROM failed)"));
 }
 
 TEST_F(UpdatePassTest, FailureOfABvdtBlockComesAfterAllOthers) {

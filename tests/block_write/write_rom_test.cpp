@@ -1,12 +1,15 @@
 // SMI_WriteRom on one block: what it asks the firmware, what it leaves in
 // the flash and in BlockAction, for every setting and firmware answer that
 // changes its course. Each row runs in a fresh driver load.
+#include <gmock/gmock.h>
 #include "control/command_line/command_table.h"
 #include "engine_fixture.h"
 #include "firmware/update/block_write.h"
 #include "sim/firmware/zenti_handler.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 constexpr uint32_t kIndex = 3;
 constexpr uint32_t kNever = UINT32_MAX;
@@ -101,7 +104,7 @@ TEST_P(WriteRomTest, OneBlock) {
   for (const std::string &line : c.logLines)
     EXPECT_EQ(Count(log, line), static_cast<size_t>(std::count(c.logLines.begin(), c.logLines.end(), line))) << line;
   EXPECT_EQ(Count(log, "Verify failed ("), c.verifyFailures);
-  if (!c.trace.empty()) EXPECT_NE(log.find("<=== SMI_WriteRom (" + c.trace + ")"), std::string::npos) << log;
+  if (!c.trace.empty()) EXPECT_THAT(log, HasSubstr("<=== SMI_WriteRom (" + c.trace + ")")) << log;
   EXPECT_EQ(Console().find("Error: ZENTI 15h failed.") != std::string::npos, c.zentiError) << Console();
 }
 

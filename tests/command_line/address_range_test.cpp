@@ -1,11 +1,14 @@
 // "-e:Offset,Size,Address": the parse of the value, the range check against
 // the file and the ROM, and the progress ruler.
+#include <gmock/gmock.h>
 #include "control/options/address_range_option.h"
 #include "driver_fixture.h"
 #include "firmware/layout/flash_part.h"
 
 namespace command_line_test {
 namespace {
+
+using ::testing::HasSubstr;
 
 // The flash as the 13h answer describes it: a ROM of RomSize bytes just
 // below 4 GiB in blocks of BlockSize.
@@ -94,7 +97,7 @@ TEST_F(RangeValue, PartsAndMalformedValues) {
 TEST_F(RangeValue, UnknownRomRefusesEveryAddress) {
   ProcessCommandE(u"0,10000,FFFF0000");
   EXPECT_FALSE(IsValidCommand_e(0x10000));
-  EXPECT_NE(Console().find("is outside the ROM"), std::string::npos) << Console();
+  EXPECT_THAT(Console(), HasSubstr("is outside the ROM")) << Console();
 }
 
 TEST_F(RangeValue, ProgressRuler) {

@@ -2,6 +2,7 @@
 // set in the CommandTable, the image file name, what the console shows, and
 // the values the options stored. Each case runs in its own process, so the
 // table starts as after a driver load.
+#include <gmock/gmock.h>
 #include <functional>
 #include <set>
 #include <string>
@@ -23,6 +24,9 @@
 
 namespace command_line_test {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 struct ParseOutcome {
   std::string fileName;
@@ -220,12 +224,12 @@ TEST_P(ArgumentTable, Parses) {
   EXPECT_EQ(IsImageFileGiven(), c.fileName.empty() ? 0 : 1);
   const std::string console = Console();
   if (c.error.empty()) {
-    EXPECT_EQ(console.find("Error"), std::string::npos) << console;
-    EXPECT_EQ(console.find("Warning"), std::string::npos) << console;
+    EXPECT_THAT(console, Not(HasSubstr("Error"))) << console;
+    EXPECT_THAT(console, Not(HasSubstr("Warning"))) << console;
   } else {
-    EXPECT_NE(console.find(c.error), std::string::npos) << console;
+    EXPECT_THAT(console, HasSubstr(c.error)) << console;
     // Every refusal of the command line comes after the banner.
-    EXPECT_NE(console.find("KESTRO"), std::string::npos) << console;
+    EXPECT_THAT(console, HasSubstr("KESTRO")) << console;
   }
   if (c.check) c.check(ParseOutcome{Narrow(fileName), Narrow(commandText)});
 }

@@ -1,5 +1,6 @@
 // The override command of a capsule-mode run applies a short list of options
 // and passes over everything else.
+#include <gmock/gmock.h>
 #include <set>
 
 #include "control/command_line/command_table.h"
@@ -11,6 +12,8 @@
 
 namespace command_line_test {
 namespace {
+
+using ::testing::HasSubstr;
 
 using OverrideCommand = DriverFixture;
 
@@ -35,8 +38,8 @@ TEST_F(OverrideCommand, AlpAndUnvsOnTheOemvHostBridge) {
   const std::u16string text = u" -ALP /unvs -alpx";
   EXPECT_TRUE(LoadOverrideCommand(text.c_str(), Bytes(text)));
   EXPECT_EQ(GivenOptions(), (std::set<UINT8>{0x31, 0x27}));
-  EXPECT_NE(Console().find(" Command -alp for OEMV\r\n"), std::string::npos) << Console();
-  EXPECT_NE(Console().find(" Command -unvs for OEMV\r\n"), std::string::npos) << Console();
+  EXPECT_THAT(Console(), HasSubstr(" Command -alp for OEMV\r\n")) << Console();
+  EXPECT_THAT(Console(), HasSubstr(" Command -unvs for OEMV\r\n")) << Console();
 }
 
 TEST_F(OverrideCommand, ExactWordsOnly) {

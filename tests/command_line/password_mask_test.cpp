@@ -1,5 +1,6 @@
 // A typed password never reaches the console, the log file or the saved
 // command line in the clear.
+#include <gmock/gmock.h>
 #include "control/files/files.h"
 #include "control/command_line/argument_parser.h"
 #include "control/command_line/option_values.h"
@@ -12,6 +13,9 @@
 
 namespace command_line_test {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The front end loads the driver and hands over the volume, the directory and
 // the arguments; the parse then logs to the console and to the log file.
@@ -38,12 +42,12 @@ TEST_F(PasswordFromFrontEnd, LogConsoleAndSavedLineShowStarsOnly) {
 
   const std::string log = trevok_test::ReadHostFile(volume_.Path() / "KESTRO-Secure.Log").value_or("");
   const std::string console = frontEnd_.ConsoleText();
-  ASSERT_NE(log.find("===> ProcessArgument"), std::string::npos) << log;
+  ASSERT_THAT(log, HasSubstr("===> ProcessArgument")) << log;
   for (const std::string &seen : {log, console}) {
-    EXPECT_NE(seen.find(" Command -p=*******\r\n"), std::string::npos) << seen;
-    EXPECT_NE(seen.find(" Command -pwd:\r\n"), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("Secret1"), std::string::npos) << seen;
-    EXPECT_EQ(seen.find("hunter2"), std::string::npos) << seen;
+    EXPECT_THAT(seen, HasSubstr(" Command -p=*******\r\n")) << seen;
+    EXPECT_THAT(seen, HasSubstr(" Command -pwd:\r\n")) << seen;
+    EXPECT_THAT(seen, Not(HasSubstr("Secret1"))) << seen;
+    EXPECT_THAT(seen, Not(HasSubstr("hunter2"))) << seen;
   }
 
   UINT32 size = 0;
@@ -58,7 +62,7 @@ TEST_F(PasswordMask, RefusedCommandLineShowsTheTokenMasked) {
   SetArguments({u"-p=Secret1", u"-bogus", u"-pwd:hunter2"});
   CHAR16 commandText[COMMAND_TEXT_CHARS] = {};
   EXPECT_FALSE(ProcessArgument(nullptr, commandText));
-  EXPECT_NE(Console().find("Error command: -bogus (Invalid command)"), std::string::npos);
+  EXPECT_THAT(Console(), HasSubstr("Error command: -bogus (Invalid command)"));
   EXPECT_EQ(Narrow(GetSavedCommandLine(nullptr)), " -p=******* -bogus -pwd:*******");
 }
 
@@ -79,8 +83,8 @@ TEST_F(PasswordMask, PasswordHoldingABlankIsRefusedUnseen) {
     SetArguments(c.arguments);
     CHAR16 commandText[COMMAND_TEXT_CHARS] = {};
     EXPECT_FALSE(ProcessArgument(nullptr, commandText));
-    EXPECT_NE(Console().find(c.shown), std::string::npos) << Console();
-    EXPECT_EQ(Console().find("secret"), std::string::npos) << Console();
+    EXPECT_THAT(Console(), HasSubstr(c.shown)) << Console();
+    EXPECT_THAT(Console(), Not(HasSubstr("secret"))) << Console();
     EXPECT_EQ(GetSavedCommandLine(nullptr), nullptr);
     EXPECT_EQ(Narrow(GetPasswordArgument()), "");
     EXPECT_EQ(std::string(GetPwdCommandPassword()), "");

@@ -1,5 +1,6 @@
 // RegionSetting from the region options and [Region], and the region-size
 // check against a board map that lacks the selected regions.
+#include <gmock/gmock.h>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 
 namespace command_line_test {
 namespace {
+
+using ::testing::HasSubstr;
 
 struct RegionCase {
   const char *name;
@@ -143,7 +146,7 @@ TEST_P(RegionSizeTable, AgainstTheBoardMap) {
   IniSettings.Region = c.region;
   SetRegionSetting();
   EXPECT_EQ(CheckRegionSize(c.newSize), c.match ? TRUE : FALSE);
-  EXPECT_NE(Console().find(c.console), std::string::npos) << Console();
+  EXPECT_THAT(Console(), HasSubstr(c.console)) << Console();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RegionSizeTable, ::testing::ValuesIn(kSizeCases),
@@ -160,7 +163,7 @@ TEST_F(RegionsOnBoard, CopyGoesToTheFirstSelectedRegion) {
   EXPECT_EQ(std::vector<UINT8>(image.begin() + 0x1000, image.begin() + 0x1004), std::vector<UINT8>(data, data + 4));
   EXPECT_EQ(image[0xFFF], 0xFF);
   EXPECT_EQ(image[0x20000], 0xFF);
-  EXPECT_NE(Console().find(" GbE Region: Offset (0x1000) Size (0x4)\r\n"), std::string::npos) << Console();
+  EXPECT_THAT(Console(), HasSubstr(" GbE Region: Offset (0x1000) Size (0x4)\r\n")) << Console();
   // Data that would run past the ROM-sized image is not copied.
   IniSettings.Region = {1, 0, 0, 0, 0, 0};
   SetRegionSetting();

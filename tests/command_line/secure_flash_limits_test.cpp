@@ -1,4 +1,5 @@
 // The warning about options that work in normal flash only.
+#include <gmock/gmock.h>
 #include "control/command_line/command_table.h"
 #include "control/command_line/secure_flash_limits.h"
 #include "driver_fixture.h"
@@ -6,6 +7,8 @@
 
 namespace command_line_test {
 namespace {
+
+using ::testing::HasSubstr;
 
 using SecureFlashLimits = DriverFixture;
 
@@ -25,7 +28,7 @@ TEST_F(SecureFlashLimits, EcOptionNamesItsRegionRow) {
   SetCommandFlag(CMD_FORCE_ALP, 1);
   SetCommandFlag(CMD_UPDATE_NVS, 1);
   EXPECT_FALSE(CheckCommandLimitationForSecureFlash());
-  EXPECT_NE(Console().find("\"-ec, -unvs, -alp\""), std::string::npos) << Console();
+  EXPECT_THAT(Console(), HasSubstr("\"-ec, -unvs, -alp\"")) << Console();
 }
 
 TEST_F(SecureFlashLimits, OemvHostBridgeLetsAlpAndUnvsPass) {
@@ -35,7 +38,7 @@ TEST_F(SecureFlashLimits, OemvHostBridgeLetsAlpAndUnvsPass) {
   SetCommandFlag(CMD_UPDATE_NVS, 1);
   SetCommandFlag(CMD_REGION_ME, 1);
   EXPECT_FALSE(CheckCommandLimitationForSecureFlash());
-  EXPECT_NE(Console().find("\"-me\" will not work"), std::string::npos) << Console();
+  EXPECT_THAT(Console(), HasSubstr("\"-me\" will not work")) << Console();
   platform_.Console().ClearTranscript();
   SetCommandFlag(CMD_REGION_ME, 0);
   EXPECT_TRUE(CheckCommandLimitationForSecureFlash());

@@ -1,5 +1,6 @@
 // The banners and the usage text: what each row says, which rows a command
 // filter lets through, and where the text pauses for a key.
+#include <gmock/gmock.h>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 
 namespace command_line_test {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using UsageText = DriverFixture;
 
@@ -48,7 +52,7 @@ TEST_F(UsageText, WithoutFilterEveryRowAndThreePauses) {
   EXPECT_EQ(PrintedRowWords(console), kRowWords);
   EXPECT_EQ(platform_.Keys().KeysConsumed(), 3u);
   for (const char *row : {"-edt#@:", "-pbi:Type", "-fe "}) {
-    EXPECT_NE(console.find(kPause + "\r         " + row), std::string::npos) << row;
+    EXPECT_THAT(console, HasSubstr(kPause + "\r         " + row)) << row;
   }
   size_t pauses = 0;
   for (size_t at = console.find(kPause); at != std::string::npos; at = console.find(kPause, at + 1)) ++pauses;
@@ -68,7 +72,7 @@ TEST_F(UsageText, RowTextsAsWritten) {
            "                                  -edtcdw:\"0x12345678\"\r\n",
            "\r         \r\nFollowing commands are valid in normal flash only.\r\n\r\n",
        })
-    EXPECT_NE(console.find(row), std::string::npos) << row;
+    EXPECT_THAT(console, HasSubstr(row)) << row;
 }
 
 TEST_F(UsageText, FilterShowsOnlyAllowedRows) {
@@ -92,9 +96,9 @@ TEST_F(UsageText, FilterShowsOnlyAllowedRows) {
     PrintUsageTable(c.groupCount, mask.data());
     EXPECT_EQ(PrintedRowWords(Console()), c.words);
     if (c.pausedBefore.empty())
-      EXPECT_EQ(Console().find(kPause), std::string::npos);
+      EXPECT_THAT(Console(), Not(HasSubstr(kPause)));
     else
-      EXPECT_NE(Console().find(kPause + "\r         " + c.pausedBefore), std::string::npos);
+      EXPECT_THAT(Console(), HasSubstr(kPause + "\r         " + c.pausedBefore));
     EXPECT_EQ(platform_.Keys().KeysPending(), 0u);
   }
   // A group count of 0 filters nothing.
@@ -137,7 +141,7 @@ TEST_F(Banner, Versions) {
     c.show(c.withMinor);
     const std::string console = Console();
     EXPECT_EQ(console.rfind("\r\n\r\n                Pelmor KESTRO", 0), 0u) << console;
-    EXPECT_NE(console.find(c.version), std::string::npos) << console;
+    EXPECT_THAT(console, HasSubstr(c.version)) << console;
     EXPECT_EQ(console.substr(console.size() - 6), "\r\n\r\n\r\n");
   }
 }

@@ -1,4 +1,5 @@
 // Section reading: widths, limits, conditions and the irregular keys.
+#include <gmock/gmock.h>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,9 @@
 #include "settings_test_support.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SettingsSectionsTest : public SettingsTest {
  protected:
@@ -166,17 +170,16 @@ TEST_F(SettingsSectionsTest, DumpConditions) {
   ClearConsole();
   DumpIniSettings();
   const std::string Dump = Console();
-  EXPECT_EQ(Dump.find("CheckByBios="), std::string::npos);
-  EXPECT_NE(Dump.find("CheckByBiosErrorMessage=\"\""), std::string::npos);
-  EXPECT_EQ(Dump.find("ALP="), std::string::npos);
-  EXPECT_EQ(Dump.find("EngineeringErrorDisable"), std::string::npos);
-  EXPECT_EQ(Dump.find("[CommonFlash]"), std::string::npos);
+  EXPECT_THAT(Dump, Not(HasSubstr("CheckByBios=")));
+  EXPECT_THAT(Dump, HasSubstr("CheckByBiosErrorMessage=\"\""));
+  EXPECT_THAT(Dump, Not(HasSubstr("ALP=")));
+  EXPECT_THAT(Dump, Not(HasSubstr("EngineeringErrorDisable")));
+  EXPECT_THAT(Dump, Not(HasSubstr("[CommonFlash]")));
   // A negative Flag, taken as signed, still shows CheckByBios.
   LoadFresh("[Bios_Version_Check]\nFlag=4294967295\n");
   ClearConsole();
   DumpIniSettings();
-  EXPECT_NE(Console().find("\r\nFlag=-1\r\nSameVersionErrorMessage=\"\"\r\nOlderVersionErrorMessage=\"\"\r\nCheckByBios=0\r\n"),
-            std::string::npos);
+  EXPECT_THAT(Console(), HasSubstr("\r\nFlag=-1\r\nSameVersionErrorMessage=\"\"\r\nOlderVersionErrorMessage=\"\"\r\nCheckByBios=0\r\n"));
 }
 
 TEST_F(SettingsSectionsTest, SourceLineNamesEverySourceSoFar) {

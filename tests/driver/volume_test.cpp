@@ -1,4 +1,5 @@
 // Which volume the file helpers use, and the shell-execute callback.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,8 @@
 #include "support/host_files.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 using sim::DeviceKind;
 using trevok_test::FrontEnd;
@@ -93,7 +96,7 @@ TEST(ShellExecute, RunsTheFrontEndsCallback) {
   FrontEnd fe;
   ASSERT_EQ(fe.LoadDriver().status, EFI_SUCCESS);
   EXPECT_FALSE(ExecuteShellCommand(u"fs0:\\MeUpdate.nsh"));
-  EXPECT_NE(fe.ConsoleText().find("MeUpdate.nsh"), std::string::npos);
+  EXPECT_THAT(fe.ConsoleText(), HasSubstr("MeUpdate.nsh"));
   EXPECT_TRUE(fe.ShellCommands().empty());
 
   fe.PrepareShellRun({});

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 
 namespace image_slots {
 namespace {
+
+using ::testing::HasSubstr;
 
 template <typename Record>
 Record recordAt(const Bytes& file, std::size_t offset) {
@@ -252,7 +255,7 @@ TEST(SlotSectionRewrite, RefusesFilesItCannotExtendSafely) {
       withSlotSection(bad, SlotArea().build());
       ADD_FAILURE() << "accepted";
     } catch (const PeError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_THAT(std::string(e.what()), HasSubstr(c.message)) << e.what();
     }
   }
 }

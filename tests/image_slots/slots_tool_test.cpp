@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 
 namespace image_slots {
 namespace {
+
+using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
@@ -111,7 +114,7 @@ TEST_F(SlotsTool, RewritesAFileInPlace) {
 
 TEST_F(SlotsTool, HelpListsEverySlot) {
   EXPECT_EQ(run({"--help"}), 0);
-  for (const SlotInfo& slot : kSlots) EXPECT_NE(out_.str().find(std::string(slot.name)), std::string::npos);
+  for (const SlotInfo& slot : kSlots) EXPECT_THAT(out_.str(), HasSubstr(std::string(slot.name)));
 }
 
 TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
@@ -146,7 +149,7 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
     for (const std::string& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
     EXPECT_EQ(run(c.args), c.code);
-    EXPECT_NE(err_.str().find(c.message), std::string::npos) << err_.str();
+    EXPECT_THAT(err_.str(), HasSubstr(c.message)) << err_.str();
     EXPECT_EQ(read("out.efi"), (Bytes{1, 2, 3}));
   }
 }

@@ -1,5 +1,6 @@
 // The block table: rows built from block groups, protect flags by range,
 // lookups by address and the block map in the log.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,9 @@
 #include "support/front_end.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 using trevok_test::FrontEnd;
 
@@ -105,10 +109,10 @@ TEST_F(BlockTableTest, BlockMapOfManyBlocks) {
   fe.Console().ClearTranscript();
   LogBlockProtectTable(BlockTable, GetBlockTableRowCount());
   const std::string text = fe.ConsoleText();
-  EXPECT_NE(text.find("[   240] FFFC4000:  ( 4K)    ........-.......R\r\n\r\n[   256] FFFD4000"), std::string::npos)
+  EXPECT_THAT(text, HasSubstr("[   240] FFFC4000:  ( 4K)    ........-.......R\r\n\r\n[   256] FFFD4000"))
       << text;
-  EXPECT_NE(text.find("[   288] FFFF4000:  ( 4K)    ........-....\r\n\r\n"), std::string::npos);
-  EXPECT_EQ(text.find("[   304]"), std::string::npos);
+  EXPECT_THAT(text, HasSubstr("[   288] FFFF4000:  ( 4K)    ........-....\r\n\r\n"));
+  EXPECT_THAT(text, Not(HasSubstr("[   304]")));
 }
 
 }  // namespace

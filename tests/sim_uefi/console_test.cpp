@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include "sim_fixture.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 class ConsoleTest : public SimTest {
  protected:
@@ -131,7 +134,7 @@ TEST_F(KeysTest, AnEmptyKeyQueueFailsInsteadOfHanging) {
   // A driver's wait loop polls while the answer is EFI_NOT_READY: it must get something else.
   EXPECT_EQ(in->ReadKeyStroke(in, &key), EFI_DEVICE_ERROR);
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("no key left"), std::string::npos);
+  EXPECT_THAT(failures[0], HasSubstr("no key left"));
   EXPECT_EQ(platform.Keys().EmptyReads(), 1u);
 
   UINTN index = 9;

@@ -1,9 +1,12 @@
+#include <gmock/gmock.h>
 #include <cstring>
 
 #include "sim/uefi/asan.h"
 #include "sim_fixture.h"
 
 namespace {
+
+using ::testing::HasSubstr;
 
 using MemoryTest = SimTest;
 
@@ -112,13 +115,13 @@ TEST_F(MemoryTest, PoolMisuseIsReported) {
     failures.clear();
     EXPECT_EQ(bs()->FreePool(c.pointer), EFI_INVALID_PARAMETER);
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find(c.says), std::string::npos) << failures[0];
+    EXPECT_THAT(failures[0], HasSubstr(c.says)) << failures[0];
   }
   failures.clear();
   EXPECT_EQ(bs()->FreePool(block), EFI_SUCCESS);
   EXPECT_EQ(bs()->FreePool(block), EFI_INVALID_PARAMETER);
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("double free"), std::string::npos) << failures[0];
+  EXPECT_THAT(failures[0], HasSubstr("double free")) << failures[0];
 }
 
 TEST_F(MemoryTest, AllocationsCanBeMadeToFail) {
@@ -185,7 +188,7 @@ TEST_F(MemoryTest, WritesIntoPoolRedZonesAreReportedAtFree) {
   static_cast<uint8_t *>(block)[13] = 1;
   bs()->FreePool(block);
   ASSERT_EQ(failures.size(), 1u);
-  EXPECT_NE(failures[0].find("outside its bounds"), std::string::npos);
+  EXPECT_THAT(failures[0], HasSubstr("outside its bounds"));
 }
 #endif
 
