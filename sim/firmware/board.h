@@ -22,6 +22,7 @@
 #include "sim/firmware/extra_data_board.h"
 #include "sim/firmware/flash_layout.h"
 #include "sim/firmware/me_board.h"
+#include "sim/firmware/secure_update_board.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/variable_store.h"
 #include "sim/firmware/zenti_registers.h"
@@ -386,6 +387,7 @@ struct Board {
   DeviceFirmwareBoard deviceFirmware;  // 23h-25h
   MeFirmware me;                       // 32h
   SecureFlash secureFlash;
+  FirmwareVerdict firmwareVerdict;     // 4Dh
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.

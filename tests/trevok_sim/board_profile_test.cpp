@@ -114,6 +114,17 @@ TEST(BoardProfile, FlashContentsFaultsAndCost) {
   EXPECT_FALSE(board.factoryCopy.typeRecognised);
 }
 
+TEST(BoardProfile, FirmwareVerdict) {
+  const sim::Board board = ParseBoardProfile(R"({"firmwareVerdict": {"mode": "verdict",
+      "asks": [ { "address": "0xFFFF0000", "size": "64K" } ], "verdictBits": 1}})")
+                               .board;
+  EXPECT_EQ(board.firmwareVerdict.mode, sim::FirmwareVerdict::Mode::Verdict);
+  ASSERT_EQ(board.firmwareVerdict.asks.size(), 1u);
+  EXPECT_EQ(board.firmwareVerdict.asks[0].address, 0xFFFF0000u);
+  EXPECT_EQ(board.firmwareVerdict.asks[0].size, 0x10000u);
+  EXPECT_EQ(board.firmwareVerdict.verdictBits, 1u);
+}
+
 TEST(BoardProfile, ParameterWordsAnswer) {
   const sim::Board board = ParseBoardProfile(R"({"parameterWords": {"answer": ["ACK", ""]}})").board;
   EXPECT_EQ(board.parameterWords.answer, (std::vector<std::string>{"ACK", ""}));

@@ -588,6 +588,42 @@ struct RecordFields<sim::ExtraData> {
 };
 
 template <>
+struct EnumNames<sim::FirmwareVerdict::Mode> {
+  static const std::vector<std::pair<std::string_view, sim::FirmwareVerdict::Mode>> &Names() {
+    using M = sim::FirmwareVerdict::Mode;
+    static const std::vector<std::pair<std::string_view, M>> names = {
+        {"allow", M::Allow}, {"verdict", M::Verdict}, {"notSupported", M::NotSupported}};
+    return names;
+  }
+};
+
+template <>
+struct RecordFields<sim::VerdictPieceAsk> {
+  static const FieldTable<sim::VerdictPieceAsk> &Table() {
+    using R = sim::VerdictPieceAsk;
+    static const FieldTable<R> table = {
+        Field("address", &R::address),
+        Field("size", &R::size),
+    };
+    return table;
+  }
+};
+
+// What 4Dh answers; the pieces received are run state.
+template <>
+struct RecordFields<sim::FirmwareVerdict> {
+  static const FieldTable<sim::FirmwareVerdict> &Table() {
+    using R = sim::FirmwareVerdict;
+    static const FieldTable<R> table = {
+        Field("mode", &R::mode),
+        Field("asks", &R::asks),
+        Field("verdictBits", &R::verdictBits),
+    };
+    return table;
+  }
+};
+
+template <>
 struct RecordFields<sim::SimDevice> {
   static const FieldTable<sim::SimDevice> &Table() {
     using R = sim::SimDevice;
@@ -698,7 +734,11 @@ struct RecordFields<BoardProfile> {
         Field("extraData", &P::board, &B::extraData),
         Field("deviceFirmware", &P::board, &B::deviceFirmware),
         Field("me", &P::board, &B::me),
+<<<<<<< HEAD
         Field("secureFlash", &P::board, &B::secureFlash),
+=======
+        Field("firmwareVerdict", &P::board, &B::firmwareVerdict),
+>>>>>>> c1408e0 (NRX images read and checked (header, $BIS block, FD, CRC-32/JAMCRC trailer); the firmware's image check (4Dh): pieces sent by flash address until a verdict; the simulated firmware's 4Dh and its trevok-sim profile fields; an NRX file builder with its own CRC)
     };
     return table;
   }
