@@ -24,6 +24,7 @@ TEST_F(BiosCapsule, WritesTheImageAroundTheKeptBlocksWithTheSlotsSettings) {
 
   EXPECT_TRUE(Flash() == Expected());
   EXPECT_EQ(TakenAroundRomAccess(), update_body_test::Then(CapsuleOpening(), {
+                                                               Call(0x4D),  // the firmware's image check: allowed
                                                                Call(0x41),  // PFAT support? no
                                                                Call(0x1A),  // the update begins
                                                                Hook(0x03),  // Before Write ROM
