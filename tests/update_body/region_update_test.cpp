@@ -46,11 +46,7 @@ TEST_F(DescribedFlash, ABiosRegionImageWritesTheBiosRegionOnly) {
   GetIniBuffer(&text, &length);
   ASSERT_NE(text, nullptr);
   EXPECT_NE(std::string(text, length).find("[Region]\r\nBIOS=1"), std::string::npos) << std::string(text, length);
-<<<<<<< HEAD
-  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x1A), Call(0x41), Hook(0x03), Hook(0x0A), Call(0x1A),
-=======
-  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x4D), Call(0x1A), Call(0x41), Hook(0x03), Hook(0x0A), Call(0x1A),
->>>>>>> c1408e0 (NRX images read and checked (header, $BIS block, FD, CRC-32/JAMCRC trailer); the firmware's image check (4Dh): pieces sent by flash address until a verdict; the simulated firmware's 4Dh and its trevok-sim profile fields; an NRX file builder with its own CRC)
+  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x4D), Call(0x1A), Call(0x41), Hook(0x03), Hook(0x0A), Call(0x1A),
                                                         Hook(0x00), Call(0x16)}));
   EXPECT_EQ(Reports(), (std::vector<sim::OemOdmReport>{{1, 0}, {2, 1}}));
   EXPECT_EQ(live().completions[0].status, 1);

@@ -31,11 +31,8 @@ TEST_F(WholeRomUpdate, WritesTheImageAroundTheKeptBlocks) {
 
   EXPECT_TRUE(Flash() == Expected());
   EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {
-<<<<<<< HEAD
                                                            Call(0x48),  // the secure-flash probe: legacy
-=======
                                                            Call(0x4D),  // the firmware's image check: allowed
->>>>>>> c1408e0 (NRX images read and checked (header, $BIS block, FD, CRC-32/JAMCRC trailer); the firmware's image check (4Dh): pieces sent by flash address until a verdict; the simulated firmware's 4Dh and its trevok-sim profile fields; an NRX file builder with its own CRC)
                                                            Call(0x1A),  // the update begins
                                                            Call(0x41),  // PFAT support? no: the 15h route
                                                            Hook(0x03),  // Before Write ROM

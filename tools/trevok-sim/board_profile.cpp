@@ -734,11 +734,8 @@ struct RecordFields<BoardProfile> {
         Field("extraData", &P::board, &B::extraData),
         Field("deviceFirmware", &P::board, &B::deviceFirmware),
         Field("me", &P::board, &B::me),
-<<<<<<< HEAD
         Field("secureFlash", &P::board, &B::secureFlash),
-=======
         Field("firmwareVerdict", &P::board, &B::firmwareVerdict),
->>>>>>> c1408e0 (NRX images read and checked (header, $BIS block, FD, CRC-32/JAMCRC trailer); the firmware's image check (4Dh): pieces sent by flash address until a verdict; the simulated firmware's 4Dh and its trevok-sim profile fields; an NRX file builder with its own CRC)
     };
     return table;
   }
