@@ -20,6 +20,8 @@ class ZentiCallContext {
 
   Board &board() { return board_; }
   const ZentiRegisters &in() const { return record_.in; }
+  // The call as recorded so far (the buffers read and written).
+  const ZentiCall &record() const { return record_; }
   ZentiRegisters &regs() { return regs_; }  // handed back; starts as in()
 
   // length bytes at a physical address; nullopt when the range is not wholly

@@ -19,3 +19,8 @@ extern "C" void EFIAPI InvokeZentiSmi(void *Block) {
   if (sim::ZentiHandler *handler = sim::ZentiHandler::Current()) handler->Invoke(regs);
   std::memcpy(Block, &regs, sizeof regs);
 }
+
+extern "C" uint8_t EFIAPI ZentiBufferCopyRefused(void) {
+  sim::ZentiHandler *handler = sim::ZentiHandler::Current();
+  return handler != nullptr && handler->TakeCopyFault() ? 1 : 0;
+}

@@ -7,3 +7,6 @@
 #include "uefi/base.h"
 
 extern "C" void EFIAPI InvokeZentiSmi(void *Block);
+// Asked by the driver before each copy into a physical buffer: TRUE (1) when
+// the simulated firmware's handler has a failed copy injected for it.
+extern "C" uint8_t EFIAPI ZentiBufferCopyRefused(void);

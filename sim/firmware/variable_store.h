@@ -24,6 +24,12 @@ class VariableStore {
   bool Contains(const EFI_GUID &guid, std::u16string_view name) const { return Find(guid, name) != nullptr; }
   size_t Count() const { return variables_.size(); }
   void Clear() { variables_.clear(); }
+  // Every variable's data, for tests that search them.
+  std::vector<std::vector<uint8_t>> AllData() const {
+    std::vector<std::vector<uint8_t>> all;
+    for (const auto &entry : variables_) all.push_back(entry.second);
+    return all;
+  }
 
  private:
   // GUID bytes and the name: names match exactly, as UEFI variable names do.

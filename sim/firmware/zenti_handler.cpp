@@ -50,6 +50,13 @@ void ZentiHandler::ClearAllFaults() {
   standingForAll_.reset();
 }
 
+bool ZentiHandler::TakeCopyFault() {
+  if (!copyFaultAt_ || *copyFaultAt_ != calls_.size()) return false;
+  copyFaultAt_.reset();
+  copyFaultFired_ = true;
+  return true;
+}
+
 void ZentiHandler::SetCallCost(uint8_t function, uint64_t nanoseconds) { controls_[function].costNs = nanoseconds; }
 
 CallOutcome ZentiHandler::Check(const ZentiRegisters &regs) const {

@@ -79,6 +79,16 @@ class ZentiHandler {
   void ClearFaults(uint8_t function);
   void ClearAllFaults();
 
+  // The driver's first copy into a physical buffer made once `callIndex`
+  // calls are recorded fails (the call it was for raises no SMI).
+  void FailCopyAtCall(size_t callIndex) {
+    copyFaultAt_ = callIndex;
+    copyFaultFired_ = false;
+  }
+  // The SMI seam asks before each copy: true when this copy fails.
+  bool TakeCopyFault();
+  bool CopyFaultFired() const { return copyFaultFired_; }
+
   // Virtual time a taken call charges (none by default).
   void SetCallCost(uint8_t function, uint64_t nanoseconds);
   void SetDefaultCallCost(uint64_t nanoseconds) { defaultCostNs_ = nanoseconds; }
@@ -114,6 +124,8 @@ class ZentiHandler {
   std::optional<ScriptStep> standingForAll_;
   uint64_t defaultCostNs_ = 0;
   std::vector<ZentiCall> calls_;
+  std::optional<size_t> copyFaultAt_;
+  bool copyFaultFired_ = false;
   ZentiHandler *previous_ = nullptr;
 };
 

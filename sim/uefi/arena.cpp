@@ -151,6 +151,7 @@ EFI_STATUS Arena::AllocatePages(EFI_ALLOCATE_TYPE type, EFI_MEMORY_TYPE memoryTy
   MarkPages(address, pages, PageState::Client);
   Unpoison(address, pages * kPage);
   std::memset(Pointer(address), kFreshFill, pages * kPage);
+  peakBytes_ = std::max(peakBytes_, BytesInUse());
   *memory = address;
   return EFI_SUCCESS;
 }
@@ -165,6 +166,10 @@ EFI_STATUS Arena::FreePages(EFI_PHYSICAL_ADDRESS memory, UINTN pages) {
     ReportFailure("FreePages(" + Hex(memory) + ", " + std::to_string(pages) +
                   ") names pages that AllocatePages did not hand out or that are already free");
     return EFI_NOT_FOUND;
+  }
+  if (keepFreed_) {
+    const auto *bytes = static_cast<const uint8_t *>(Pointer(memory));
+    freedContents_.emplace_back(bytes, bytes + pages * kPage);
   }
   FreeRun(memory, pages);
   return EFI_SUCCESS;
@@ -249,6 +254,7 @@ EFI_STATUS Arena::AllocatePool(EFI_MEMORY_TYPE poolType, UINTN size, VOID **buff
   Poison(user + size, start + total - (user + size));
   live_[user] = PoolBlock{size, start, total, poolType};
   poolBytes_ += size;
+  peakBytes_ = std::max(peakBytes_, BytesInUse());
   *buffer = Pointer(user);
   return EFI_SUCCESS;
 }
@@ -285,6 +291,10 @@ EFI_STATUS Arena::FreePool(VOID *buffer) {
   }
   PoolBlock block = it->second;
   CheckRedZones(user, block);
+  if (keepFreed_) {
+    const auto *bytes = static_cast<const uint8_t *>(Pointer(user));
+    freedContents_.emplace_back(bytes, bytes + block.size);
+  }
   live_.erase(it);
   poolBytes_ -= block.size;
   freedUser_[user] = block.size;

@@ -56,6 +56,16 @@ class Arena {
   uint64_t PagesInUse() const;
   uint64_t PoolBlocksInUse() const;
   uint64_t PoolBytesInUse() const;
+  // Pages and pool bytes together, and the most they reached since the last
+  // ResetPeak (or since the arena was made).
+  uint64_t BytesInUse() const { return clientPages_ * 4096 + poolBytes_; }
+  uint64_t PeakBytesInUse() const { return peakBytes_; }
+  void ResetPeak() { peakBytes_ = BytesInUse(); }
+
+  // While on, the contents of every block the client frees (pool or pages)
+  // are kept, as they were at the free, so a test can search them.
+  void KeepFreedContents(bool keep) { keepFreed_ = keep; }
+  const std::vector<std::vector<uint8_t>> &FreedContents() const { return freedContents_; }
 
   // Platform-owned memory (ACPI tables, loaded images): pages below the given
   // limit that are not counted as the client's and that the client cannot free.
@@ -99,6 +109,9 @@ class Arena {
   std::map<uint64_t, uint64_t> freeRanges_;  // reusable pool ranges, start -> length
   uint64_t poolTop_ = kPoolBase;
   uint64_t poolBytes_ = 0;
+  uint64_t peakBytes_ = 0;
+  bool keepFreed_ = false;
+  std::vector<std::vector<uint8_t>> freedContents_;
   MemoryFaults faults_;
 };
 

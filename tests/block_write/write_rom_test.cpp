@@ -68,6 +68,12 @@ const WriteCase kCases[] = {
      .setup = [](sim::Board &b) { b.flash.faults.lostWrites = {{{Block(kIndex), kBlockSize}, kNever}}; },
      .settings = [] { IniSettings.Others.VerifyErrorRetry = 1; }, .result = false, .action = u'W', .reads = 3,
      .writes = 2, .flashEndsAsImage = false, .verifyFailures = 2, .logLines = {"Verify failed (1)\r\n"}},
+    // A block the compare cannot read (six tries) is not erased blind.
+    {.name = "14h fails on every try of the compare",
+     .setup = [](sim::Board &b) { b.flash.faults.readStatuses[Block(kIndex)] = std::deque<uint8_t>(6, 0x05); },
+     .result = false, .action = 0, .reads = 6, .writes = 0, .flashEndsAsImage = false,
+     .logLines = {" Call ZENTI failed. Error Code: 0x05, Retry Count: 06\r\n"}, .trace = "Read ROM failed",
+     .zentiError = false},
     // Six tries by the default SMIErrorRetry of 5, then no verify.
     {.name = "15h fails on every try",
      .setup = [](sim::Board &b) { b.flash.faults.writeStatuses[Block(kIndex)] = std::deque<uint8_t>(6, 0x05); },

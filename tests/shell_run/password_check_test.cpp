@@ -11,6 +11,7 @@
 #include "firmware/transport/smi_buffers.h"
 #include "shell_run_fixture.h"
 #include "sim/uefi/arena.h"
+#include "support/secret_scan.h"
 
 namespace shell_run_test {
 namespace {
@@ -168,27 +169,8 @@ TEST_P(OtherVendorPassword, OnlyNotSupportedBypasses) {
 INSTANTIATE_TEST_SUITE_P(Table, OtherVendorPassword, ::testing::ValuesIn(kOtherVendorCases),
                          [](const ::testing::TestParamInfo<OtherVendorCase> &info) { return info.param.name; });
 
-// The forms a leak could take: the text, UTF-16, and hex as a dump writes
-// it (pairs with blanks or a '-' between them, or none).
-std::vector<std::string> LeakForms(const std::string &password) {
-  std::vector<std::string> forms = {password};
-  std::string wide;
-  for (char c : password) wide += std::string{c, '\0'};
-  forms.push_back(wide);
-  for (size_t i = 0; i + 3 <= password.size(); ++i) {
-    char hex[3][3];
-    for (int k = 0; k < 3; ++k) std::snprintf(hex[k], sizeof(hex[k]), "%02X", static_cast<uint8_t>(password[i + k]));
-    for (const char *a : {" ", "-", ""})
-      for (const char *b : {" ", "-", ""}) forms.push_back(std::string(hex[0]) + a + hex[1] + b + hex[2]);
-  }
-  return forms;
-}
-
-std::string Holds(const std::string &where, std::string_view bytes, const std::vector<std::string> &forms) {
-  for (const std::string &form : forms)
-    if (bytes.find(form) != std::string_view::npos) return where + " holds \"" + form + "\"";
-  return "";
-}
+using trevok_test::Holds;
+using trevok_test::LeakForms;
 
 TEST_F(ShellRunTest, PasswordIsFoundNowhereAfterTheRun) {
   const std::string password = "Qz7#Kw9vXb";

@@ -45,6 +45,14 @@ InvokeZentiSmi:
         popq    %rbx
         ret
 
+// BOOLEAN ZentiBufferCopyRefused(VOID): the SMI seam's question before a copy
+// into a physical buffer. Real memory never refuses: FALSE.
+        .globl  ZentiBufferCopyRefused
+        .p2align 4
+ZentiBufferCopyRefused:
+        xorl    %eax, %eax
+        ret
+
         .data
         .p2align 2
 // The busy-wait counter, counted down in memory after each port write.

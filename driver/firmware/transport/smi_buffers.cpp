@@ -82,7 +82,7 @@ BOOLEAN AllocateSmiBuffers() {
 
 BOOLEAN CopyToPhysicalMemory(UINT8 Which, const VOID *Data, UINT32 Length, UINT32 *PhysicalAddress) {
   SmiPhysicalBuffer *Buffer = SelectBuffer(Which);
-  if (Buffer == NULL || (Data == NULL && Length != 0)) return FALSE;
+  if (Buffer == NULL || (Data == NULL && Length != 0) || ZentiBufferCopyRefused()) return FALSE;
   // A buffer whose allocation failed keeps its size in the record but holds
   // no memory: it has room for nothing.
   const UINT32 Room = Buffer->Valid ? Buffer->Size : 0;

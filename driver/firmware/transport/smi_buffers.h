@@ -49,6 +49,11 @@ BOOLEAN AllocateSmiBuffers();
 // buffer first when it is too small; the buffer's physical address goes to
 // *PhysicalAddress when given.
 BOOLEAN CopyToPhysicalMemory(UINT8 Which, const VOID *Data, UINT32 Length, UINT32 *PhysicalAddress);
+// Part of the SMI seam, asked before each copy into a physical buffer: TRUE
+// when the platform refuses it. The UEFI build's routine, next to
+// InvokeZentiSmi, always answers FALSE; the host build's simulated firmware
+// answers TRUE where a test injects a failed copy.
+extern "C" BOOLEAN EFIAPI ZentiBufferCopyRefused();
 // Copies Length bytes back from buffer 1 or 2, chosen by its address.
 BOOLEAN CopyFromPhysicalMemory(UINT32 PhysicalAddress, UINT32 Length, VOID *Destination);
 

@@ -49,7 +49,7 @@ UINT32 CompareBlock(UINT32 Address, UINT32 Size, const VOID *Data) {
   const BOOLEAN Read = SMI_ReadRom(Address, Size, Flash, &Locked);
   const BOOLEAN Equal = Read && AreBuffersEqual(Flash, Data, Size);
   FreeMemory(&Flash);
-  if (!Read) return CompareFail(BLOCK_DIFFERENT, u"Read ROM failed");
+  if (!Read) return CompareFail(BLOCK_UNREADABLE, u"Read ROM failed");
   if (Locked) return CompareFail(BLOCK_LOCKED, u"Locked, skip it");
   if (!Equal) return CompareFail(BLOCK_DIFFERENT, u"Data not match");
   TraceExit("CompareBlock");
@@ -69,6 +69,9 @@ BOOLEAN SMI_WriteRom(UINT32 Address, UINT32 Size, const VOID *Data) {
       SetBlockAction(BLOCK_ACTION_LOCKED);
       return WriteEnd(TRUE, u"Locked, skip this block");
     }
+    // A block the firmware cannot read could not be verified either: it is
+    // not erased.
+    if (Compared == BLOCK_UNREADABLE) return WriteEnd(FALSE, u"Read ROM failed");
   }
 
   const UINT32 Attempts = GetVerifyAttemptCount();

@@ -23,8 +23,9 @@ CHAR16 TakeBlockAction();
 
 enum BlockCompareResult : UINT32 {
   BLOCK_EQUAL = 0,
-  BLOCK_DIFFERENT = 1,  // also when the block could not be read
-  BLOCK_LOCKED = 2,     // the read of this block met the locked ME region
+  BLOCK_DIFFERENT = 1,
+  BLOCK_LOCKED = 2,      // the read of this block met the locked ME region
+  BLOCK_UNREADABLE = 3,  // the read failed through every retry
 };
 
 // Reads the block and compares it with Data.
