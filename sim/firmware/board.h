@@ -388,6 +388,8 @@ struct Board {
   MeFirmware me;                       // 32h
   SecureFlash secureFlash;
   FirmwareVerdict firmwareVerdict;     // 4Dh
+  PfatFirmware pfat;                   // PFAT blocks through 41h, 42h
+  OemSecureFlash oemSecureFlash;       // 4Ch
 };
 
 // The default whole ROM map for a ROM of the given size below 4 GiB.

@@ -5,6 +5,7 @@
 // 42h: CL the flag (EFh more blocks, 00h last), CH the block number, EDI the
 // size, ESI the data. Blocks after a customize-data announcement (types
 // 04h-0Ch, value = the byte size) make up that type's data.
+#include "sim/firmware/pfat_blocks.h"
 #include "sim/firmware/record_bytes.h"
 #include "sim/firmware/zenti_functions.h"
 #include "sim/firmware/zenti_status.h"
@@ -27,7 +28,8 @@ constexpr uint32_t kLargestBlock = 0x40000;
 bool IsCustomizeType(uint8_t type) { return type >= 0x04 && type <= 0x0C; }
 
 bool Knows(const ExtraData &extra, uint8_t type) {
-  return type == kPfatQuery ? extra.pfatSupported : extra.types.count(type) != 0;
+  if (type == kPfatQuery || type == kPfatResultType) return extra.pfatSupported;
+  return extra.types.count(type) != 0;
 }
 
 bytes::Bytes Answer(const ExtraDataReply &reply) {
@@ -67,6 +69,7 @@ uint8_t ExtraDataFunction(ZentiCallContext &context) {
   if (!Knows(extra, notice.type)) {
     reply.flags = kTypeNotSupported;
   } else {
+    AnswerPfatQuery(context.board(), notice.type, notice.value, reply);
     auto custom = extra.replies.find(notice.type);
     if (custom != extra.replies.end()) reply = custom->second;
     if (notice.type == kProgress && context.in().edi != 0 && !TakeProgress(context, notice))
@@ -93,6 +96,7 @@ uint8_t ExtraDataWriteFunction(ZentiCallContext &context) {
 
   ExtraData &extra = context.board().extraData;
   extra.blocks.push_back({flag, number, *data});
+  if (PfatBlockPending(context.board())) return TakePfatBlock(context.board(), flag, number, *data);
   if (!extra.pendingType) return zenti_status::kSuccess;
   // Blocks of a customize-data announcement come numbered from 0.
   if (number != static_cast<uint8_t>(extra.pendingBlocks)) {

@@ -34,6 +34,7 @@ std::span<const ZentiFunctionRow> ZentiFunctionTable() {
       {0x45, ConditionalDataFunction, "conditional data"},
       {0x48, SecureCapsuleFunction, "secure capsule flash"},
       {0x49, FactoryCopyFunction, "factory-copy restore"},
+      {0x4C, OemSecureFlashFunction, "OEM secure flash"},
       {0x4D, FirmwareVerdictFunction, "firmware image check"},
       {0x83, ReservedMemoryFunction, "reserved memory"},
   };

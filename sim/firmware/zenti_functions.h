@@ -49,6 +49,7 @@ uint8_t CommonFlashFunction(ZentiCallContext &context);           // 44h
 uint8_t ConditionalDataFunction(ZentiCallContext &context);       // 45h
 uint8_t SecureCapsuleFunction(ZentiCallContext &context);         // 48h
 uint8_t FactoryCopyFunction(ZentiCallContext &context);           // 49h
+uint8_t OemSecureFlashFunction(ZentiCallContext &context);        // 4Ch
 uint8_t FirmwareVerdictFunction(ZentiCallContext &context);       // 4Dh
 uint8_t ReservedMemoryFunction(ZentiCallContext &context);        // 83h
 

@@ -30,6 +30,7 @@ TEST_F(SecureFlashTest, InPlaceTheCapsuleGoesInOneCallOfHalfMegabytePieces) {
 
   EXPECT_EQ(Taken(), Then(RunOpening(), {
                                             Call(0x48),  // the probe: a secure platform
+                                            Call(0x4C),  // the OEM secure-flash probe: not supported
                                             Call(0x4D),  // the firmware's image check: allowed
                                             Call(0x41),  // PFAT support? no: any signed capsule
                                             Call(0x1A),  // the update begins

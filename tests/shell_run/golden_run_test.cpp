@@ -37,6 +37,7 @@ TEST_F(GoldenRun, CallsTheFirmwareInOrderUpToTheUpdateBody) {
       Call(0x19),                                        // the parameter words
       Call(0x17),                                        // a 4 KiB image: is it the BIOS region?
       Call(0x48),                                        // the secure-flash probe: not supported, legacy
+      Call(0x4C),                                        // the OEM secure-flash probe: not supported
       Call(0x4D),                                        // the firmware's own image check: allowed
       Hook(0x00),                                        // AP Terminate (EndProgram)
       Call(0x16),                                        // flash complete

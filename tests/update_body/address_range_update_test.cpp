@@ -20,7 +20,7 @@ TEST_F(AddressRangeUpdate, WritesTheSliceAndAsksForAReboot) {
   EXPECT_TRUE(Flash() == expected);
   EXPECT_EQ(live().flash.counters.Smis(0x15), 4u);
   // The range is no BIOS update: no OEM/ODM call, no region map.
-  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x4D), Hook(0x03), Hook(0x0A), Hook(0x00), Call(0x16)}));
+  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x4C), Call(0x4D), Hook(0x03), Hook(0x0A), Hook(0x00), Call(0x16)}));
   EXPECT_TRUE(Reports().empty());
   EXPECT_TRUE(Contains("\r         Command -e updating\r\n"));
   EXPECT_TRUE(Contains("\r         0....10....20....30....40....50....60....70"));
@@ -54,7 +54,7 @@ TEST_F(AddressRangeUpdate, AFailedBlockEndsTheWritesAfterTheirHookPoint) {
   const Bytes flash = Flash();
   EXPECT_TRUE(Slice(flash, 0x40000, 0x1000) == Slice(file, 0, 0x1000));
   EXPECT_TRUE(Slice(flash, 0x41000, 0x3000) == Slice(oldFlash, 0x41000, 0x3000));
-  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x4D), Hook(0x03), Hook(0x0A), Hook(0x00), Call(0x16)}));
+  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x4C), Call(0x4D), Hook(0x03), Hook(0x0A), Hook(0x00), Call(0x16)}));
   EXPECT_EQ(live().completions, (std::vector<sim::CompletionRequest>{{0, 0, 0}}));
 }
 

@@ -25,12 +25,13 @@ class RegionMovement : public UpdateBodyTest {
   static void Carry(Bytes &image, const Bytes &flash, uint32_t from, uint32_t to, uint32_t size) {
     std::copy_n(flash.begin() + (from - kRomBase), size, image.begin() + (to - kRomBase));
   }
-  // The calls after the opening and the secure-flash probe that follows it.
+  // The calls after the opening and the two platform probes that follow it.
   std::vector<TakenCall> BodyCalls() {
     const std::vector<TakenCall> all = TakenAroundRomAccess();
     const size_t probe = RunOpening().size();
     EXPECT_EQ(all.at(probe), Call(0x48)) << "the secure-flash probe";
-    return std::vector<TakenCall>(all.begin() + static_cast<long>(probe + 1), all.end());
+    EXPECT_EQ(all.at(probe + 1), Call(0x4C)) << "the OEM secure-flash probe";
+    return std::vector<TakenCall>(all.begin() + static_cast<long>(probe + 2), all.end());
   }
 };
 

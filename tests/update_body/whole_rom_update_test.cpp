@@ -32,6 +32,7 @@ TEST_F(WholeRomUpdate, WritesTheImageAroundTheKeptBlocks) {
   EXPECT_TRUE(Flash() == Expected());
   EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {
                                                            Call(0x48),  // the secure-flash probe: legacy
+                                                           Call(0x4C),  // the OEM secure-flash probe: legacy
                                                            Call(0x4D),  // the firmware's image check: allowed
                                                            Call(0x1A),  // the update begins
                                                            Call(0x41),  // PFAT support? no: the 15h route

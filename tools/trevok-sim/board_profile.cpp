@@ -623,6 +623,37 @@ struct RecordFields<sim::FirmwareVerdict> {
   }
 };
 
+// What the PFAT blocks draw; the blocks received are run state.
+template <>
+struct RecordFields<sim::PfatFirmware> {
+  static const FieldTable<sim::PfatFirmware> &Table() {
+    using R = sim::PfatFirmware;
+    static const FieldTable<R> table = {
+        Field("signingKey", &R::signingKey),
+        Field("largestBlock", &R::largestBlock),
+        Field("refuseBlock", &R::refuseBlock),
+        Field("refuseCode", &R::refuseCode),
+    };
+    return table;
+  }
+};
+
+// What 4Ch answers; the calls received are run state.
+template <>
+struct RecordFields<sim::OemSecureFlash> {
+  static const FieldTable<sim::OemSecureFlash> &Table() {
+    using R = sim::OemSecureFlash;
+    static const FieldTable<R> table = {
+        Field("supported", &R::supported),
+        Field("signatureValid", &R::signatureValid),
+        Field("allowFdRoute", &R::allowFdRoute),
+        Field("flashDone", &R::flashDone),
+        Field("afterFlashAction", &R::afterFlashAction),
+    };
+    return table;
+  }
+};
+
 template <>
 struct RecordFields<sim::SimDevice> {
   static const FieldTable<sim::SimDevice> &Table() {
@@ -736,6 +767,8 @@ struct RecordFields<BoardProfile> {
         Field("me", &P::board, &B::me),
         Field("secureFlash", &P::board, &B::secureFlash),
         Field("firmwareVerdict", &P::board, &B::firmwareVerdict),
+        Field("pfat", &P::board, &B::pfat),
+        Field("oemSecureFlash", &P::board, &B::oemSecureFlash),
     };
     return table;
   }

@@ -27,6 +27,7 @@
 #include "firmware/components/extra_data.h"
 #include "firmware/images/bvdt_region_map.h"
 #include "firmware/images/pfat_image.h"
+#include "firmware/update/pfat_flash.h"
 #include "firmware/platform/bios_parameters.h"
 #include "firmware/platform/common_flash.h"
 #include "firmware/platform/factory_copy.h"

@@ -9,6 +9,7 @@
 #include "firmware/images/nrx_image.h"
 #include "firmware/update/oem_secure_flash.h"
 #include "firmware/images/pfat_image.h"
+#include "firmware/update/pfat_flash.h"
 #include "firmware/images/secure_capsule.h"
 #include "firmware/update/secure_flash.h"
 
