@@ -9,7 +9,10 @@
 //   - a changed block costs one 14h before, one 15h and one 14h after;
 //   - the estimate lies within 5 % of the physical minimum plus the SMI cost
 //     of those calls;
-//   - the host CPU time stays well below one second (release build).
+//   - the host CPU time stays well below one second (release build);
+//   - the driver's peak allocated memory (pages and pool) during the pass
+//     stays at most 2 x ROM size + 1 MiB above what it held before (the
+//     image buffer is the caller's here, so this is above the image buffer).
 // Before them, the 10 % change as a whole shell run and as a whole capsule
 // run: the capsule run makes the same 14h and 15h calls.
 // Then an EC update through the firmware: a 256 KiB EC image by blocks of
@@ -57,6 +60,7 @@ constexpr uint32_t kBvdtStart = kBase + kRomSize - 0x200000;
 constexpr double kHostCpuLimitSeconds = 0.5;  // "well below one second"
 constexpr uint32_t kEcImageSize = 0x40000;
 constexpr uint32_t kEcBlockSize = 0x10000;
+constexpr uint64_t kPeakMemoryLimit = 2ull * kRomSize + (1u << 20);
 
 using Bytes = std::vector<uint8_t>;
 
@@ -205,9 +209,13 @@ class Bench {
     firmware_->handler().ClearCalls();
     front_.Console().ClearTranscript();
 
+    sim::Arena &memory = front_.Platform().Memory();
+    memory.ResetPeak();
+    const uint64_t heldBefore = memory.BytesInUse();
     const double start = CpuSeconds();
     const BOOLEAN passed = UpdateProcEntire(c.image.data());
     const double cpu = CpuSeconds() - start;
+    const uint64_t peakAbove = memory.PeakBytesInUse() - heldBefore;
 
     const sim::FlashCounters &counters = flash.counters;
     const sim::FlashCostModel &cost = flash.cost;
@@ -240,6 +248,9 @@ class Bench {
     std::printf("  physical minimum        %.1f ms, + SMIs of the needed calls (%llu): %.1f ms\n", Ms(physicalNs),
                 static_cast<unsigned long long>(neededSmis), Ms(boundNs));
     std::printf("  estimate over that      %+.2f %%\n", overPercent);
+    std::printf("  driver peak memory      %.2f MiB above the image buffer (%llu bytes; limit %.0f MiB)\n",
+                static_cast<double>(peakAbove) / (1 << 20), static_cast<unsigned long long>(peakAbove),
+                static_cast<double>(kPeakMemoryLimit) / (1 << 20));
 
     bool ok = passed;
     auto target = [&ok](bool met, const char *what) { Target(&ok, met, what); };
@@ -253,6 +264,7 @@ class Bench {
     target(overPercent <= 5.0, "estimate within 5 % of the physical minimum plus the needed SMIs");
     target(cpu < kHostCpuLimitSeconds, "host CPU time well below one second");
     target(sim::FlashImage(flash) == c.image, "the flash holds the image");
+    target(peakAbove <= kPeakMemoryLimit, "driver peak memory at most 2 x ROM size + 1 MiB above the image buffer");
     return ok;
   }
 

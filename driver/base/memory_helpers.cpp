@@ -47,6 +47,9 @@ void FreeMemory(VOID **Pointer) {
   for (TrackedAllocation **Link = &TrackedAllocationList; *Link != nullptr; Link = &(*Link)->Next) {
     TrackedAllocation *Node = *Link;
     if (Node->Buffer == *Pointer) {
+      // A block may have held a password or a record that carried one:
+      // nothing the driver frees keeps its contents.
+      ZeroMem(Node->Buffer, Node->Size);
       *Link = Node->Next;
       gBS->FreePool(Node);
       break;
