@@ -57,6 +57,8 @@ const std::vector<IgnoredFailure> kIgnoredEverywhere = {
     {0x1D, {}, "the settings tables: the run goes on whatever 1Dh answers"},
     {0x19, {}, "the parameter words: the run goes on whatever 19h answers"},
     {0x48, {kNotSupported}, "the secure-flash probe: EFh means a platform without secure flash, the block route"},
+    {0x4C, {kNotSupported},
+     "the OEM secure-flash probe: EFh means a platform without OEM secure flash, the block route"},
     {0x41, {kPersisting, kCopy, kAllFF}, "the PFAT query: a failed or refusing answer means no PFAT support"},
     {0x14, {kAllFF, kAll00},
      "a block read answered with other bytes: the compare writes the block, the verify writes it again, the BVDT "
