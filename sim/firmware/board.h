@@ -335,6 +335,9 @@ struct ReceivedCapsule {
 // in order and added to what earlier calls of the same capsule sent, until
 // they add up to ECX (the whole capsule in one call, or one chunk a call).
 // A legacy board does not know 48h.
+// Where the driver leaves a capsule on a system partition, as a volume path.
+inline constexpr const char *kEspCapsuleFile = "EFI\\Pelmor\\torvane.bin";
+
 struct SecureFlash {
   bool supported = false;
   bool espMethod = false;  // answers "$EXO" with bit 0: takes capsules from the ESP

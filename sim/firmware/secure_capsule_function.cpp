@@ -18,7 +18,6 @@ constexpr uint32_t kTableSize = 8 + 512 * 16;
 constexpr uint32_t kFlagBlockSize = 9;
 constexpr uint32_t kMostPieces = 512;
 constexpr uint8_t kEspMethod = 0x01;
-constexpr const char *kEspCapsuleFile = "EFI\\Pelmor\\torvane.bin";
 
 // The capsule file on the first volume that holds one.
 std::optional<std::vector<uint8_t>> CapsuleOnSystemPartition() {

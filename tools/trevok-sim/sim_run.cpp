@@ -41,9 +41,6 @@ std::optional<std::vector<uint8_t>> StoredOverride(const sim::Board &board, cons
   return *value;
 }
 
-// Where a run that copies its capsule to a system partition leaves it.
-constexpr const char *kEspCapsuleFile = "EFI\\Pelmor\\torvane.bin";
-
 // A file for a slot of the driver: at most what a front end's image holds.
 constexpr uint64_t kMaxSlotFileBytes = 256u << 20;
 
@@ -205,7 +202,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
 
     record.calls = firmware.handler().Calls();
     for (const auto &each : frontEnd.Platform().Volumes())
-      if (std::optional<std::filesystem::path> file = each->HostPath(kEspCapsuleFile))
+      if (std::optional<std::filesystem::path> file = each->HostPath(sim::kEspCapsuleFile))
         record.espCapsuleFiles.push_back(file->string());
     record.board = &firmware.board();
     record.keysRead = frontEnd.Keys().KeysConsumed();
