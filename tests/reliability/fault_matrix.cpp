@@ -82,19 +82,36 @@ std::string ConsoleTail(Laptop &laptop) {
   return text.size() > kConsoleTail ? "..." + text.substr(text.size() - kConsoleTail) : text;
 }
 
-// The flash bytes that changed outside the writes (15h calls the firmware
-// answered) among the first `limit` calls: a description of the first few.
+// The flash range a call the firmware answered asked to write: a block write
+// (15h: EDI the address, ECX the size), or a PFAT block (42h: the block's
+// header names where its data goes, +4 the address, +8 the size).
+std::optional<std::pair<uint32_t, uint32_t>> WriteRange(const sim::ZentiCall &call) {
+  if (call.outcome != sim::CallOutcome::Handled) return std::nullopt;
+  if (call.function == 0x15) return std::pair{call.in.edi, call.in.ecx};
+  if (call.function == 0x42 && call.Request().size() >= 12) {
+    const std::vector<uint8_t> &block = call.Request();
+    auto u32 = [&block](size_t at) {
+      return uint32_t{block[at]} | uint32_t{block[at + 1]} << 8 | uint32_t{block[at + 2]} << 16 | uint32_t{block[at + 3]} << 24;
+    };
+    return std::pair{u32(4), u32(8)};
+  }
+  return std::nullopt;
+}
+
+// The flash bytes that changed outside the writes among the first `limit`
+// calls: a description of the first few.
 std::string ChangedOutsideWrites(Laptop &laptop, const Bytes &before, size_t limit) {
   const sim::FlashRom &flash = laptop.live().flash;
   const Bytes after = sim::FlashImage(flash);
   std::vector<bool> allowed(after.size(), false);
   const std::vector<sim::ZentiCall> &calls = laptop.handler().Calls();
   for (size_t i = 0; i < calls.size() && i < limit; ++i) {
-    const sim::ZentiCall &call = calls[i];
-    if (call.function != 0x15 || call.outcome != sim::CallOutcome::Handled) continue;
+    const std::optional<std::pair<uint32_t, uint32_t>> range = WriteRange(calls[i]);
+    if (!range) continue;
+    const auto [address, size] = *range;
     // A write erases every block it touches whole.
-    const std::optional<sim::FlashBlock> first = sim::FlashBlockAt(flash, call.in.edi);
-    const std::optional<sim::FlashBlock> last = sim::FlashBlockAt(flash, call.in.edi + std::max(call.in.ecx, 1u) - 1);
+    const std::optional<sim::FlashBlock> first = sim::FlashBlockAt(flash, address);
+    const std::optional<sim::FlashBlock> last = sim::FlashBlockAt(flash, address + std::max(size, 1u) - 1);
     if (!first || !last) continue;
     const uint64_t start = first->address - uint64_t{flash.Base()};
     const uint64_t end = uint64_t{last->address} + last->size - flash.Base();
@@ -112,8 +129,19 @@ std::string ChangedOutsideWrites(Laptop &laptop, const Bytes &before, size_t lim
 // One run of the scenario in this (child) process: the fault of the row when
 // given. Lines out: "R 0|1" the result, "C ..." the calls (clean run), "P ..."
 // a broken rule, "N" when the injected copy fault never came.
+Held Larger(const Held &a, const Held &b) {
+  return {std::max(a.pages, b.pages), std::max(a.poolBlocks, b.poolBlocks), std::max(a.poolBytes, b.poolBytes)};
+}
+
+// The clean runs' results: the scenario's, and its fallback route's.
+struct CleanRuns {
+  bool result = true;
+  Held held;
+  Held fallbackHeld;
+};
+
 std::string RunOnce(const Scenario &scenario, const MatrixRow *row, std::span<const IgnoredFailure> ignored,
-                    bool cleanResult, const Held &cleanHeld) {
+                    const CleanRuns &clean) {
   std::ostringstream out;
   {
     Laptop laptop;
@@ -140,13 +168,16 @@ std::string RunOnce(const Scenario &scenario, const MatrixRow *row, std::span<co
 
     bool survives = row == nullptr;
     std::string why = "clean run";
+    Held cleanHeld = clean.held;
     if (row != nullptr && RetriedAway(*row)) {
       survives = true;
       why = "retried";
     } else if (const IgnoredFailure *entry = row != nullptr ? FindIgnored(*row, ignored) : nullptr) {
       survives = true;
       why = std::string("ignored: ") + entry->reason;
+      if (entry->fallback) cleanHeld = Larger(clean.held, clean.fallbackHeld);
     }
+    const bool cleanResult = clean.result;
     std::vector<std::string> problems = laptop.Problems();
     if (survives && result != cleanResult)
       problems.push_back(std::string("the run returned ") + (result ? "TRUE" : "FALSE") + " where it survives (" + why + ")");
@@ -278,13 +309,26 @@ std::vector<MatrixRow> GenerateRows(const std::vector<RecordedCall> &calls) {
 }
 
 void RunFaultMatrix(const Scenario &scenario, std::span<const IgnoredFailure> ignored) {
-  Outcome clean;
+  Scenario fallback = scenario;
+  fallback.prepare = [&scenario](Laptop &laptop) {
+    scenario.prepare(laptop);
+    scenario.prepareFallback(laptop);
+  };
+  const size_t cleanRuns = scenario.prepareFallback ? 2 : 1;
+  Outcome clean, fallbackClean;
   RunInChildren(
-      1, 1, [&](size_t) { return RunOnce(scenario, nullptr, ignored, true, Held{}); },
-      [&](size_t, const ChildResult &child) { clean = Parse(child); });
+      cleanRuns, cleanRuns,
+      [&](size_t i) { return RunOnce(i == 0 ? scenario : fallback, nullptr, ignored, CleanRuns{}); },
+      [&](size_t i, const ChildResult &child) { (i == 0 ? clean : fallbackClean) = Parse(child); });
   ASSERT_TRUE(clean.problems.empty()) << scenario.name << " clean run: " << testing::PrintToString(clean.problems);
   ASSERT_TRUE(clean.result) << scenario.name << " clean run failed";
   ASSERT_FALSE(clean.calls.empty());
+  if (scenario.prepareFallback) {
+    ASSERT_TRUE(fallbackClean.problems.empty())
+        << scenario.name << " fallback clean run: " << testing::PrintToString(fallbackClean.problems);
+    ASSERT_TRUE(fallbackClean.result) << scenario.name << " fallback clean run failed";
+  }
+  const CleanRuns cleanRun{clean.result, clean.held, fallbackClean.held};
 
   std::vector<MatrixRow> rows = GenerateRows(clean.calls);
   // FAULT_MATRIX_ROWS=text keeps the rows whose description holds the text.
@@ -292,7 +336,7 @@ void RunFaultMatrix(const Scenario &scenario, std::span<const IgnoredFailure> ig
     std::erase_if(rows, [only](const MatrixRow &row) { return Describe(row).find(only) == std::string::npos; });
   size_t copyNotReached = 0;
   RunInChildren(
-      rows.size(), kParallelRuns, [&](size_t i) { return RunOnce(scenario, &rows[i], ignored, clean.result, clean.held); },
+      rows.size(), kParallelRuns, [&](size_t i) { return RunOnce(scenario, &rows[i], ignored, cleanRun); },
       [&](size_t i, const ChildResult &child) {
         const Outcome outcome = Parse(child);
         if (outcome.copyNotReached) ++copyNotReached;

@@ -12,7 +12,8 @@
 // - after EndProgram the driver holds no more pages, pool blocks or pool
 //   bytes than the clean run keeps for the rest of the driver's load (its
 //   work buffer, the image read, the settings texts: released at unload),
-//   the channel's page buffers aside;
+//   the channel's page buffers aside; a row the run survives through its
+//   fallback route may keep what the clean run of that route keeps;
 // - nothing crashed and the platform reported no misuse.
 #pragma once
 
@@ -33,6 +34,10 @@ struct Scenario {
   const char *name;
   std::function<void(Laptop &)> prepare;  // the board, files and slots, before Start
   std::function<bool(Laptop &)> run;      // the front end's calls, EndProgram included
+  // The same update on a board where the run takes its fallback route (a
+  // legacy platform, say); its clean run bounds the memory of the rows that
+  // survive through that route. Empty: no fallback.
+  std::function<void(Laptop &)> prepareFallback = {};
 };
 
 // A failure the run goes on after, as its code documents.
@@ -41,6 +46,7 @@ struct IgnoredFailure {
   std::vector<sim::FaultClass> classes;  // empty: every class
   const char *reason;
   std::optional<size_t> occurrence = std::nullopt;  // only this call of the function (0: the first)
+  bool fallback = false;  // the run goes on through the scenario's fallback route
 };
 
 // One call of the clean run.

@@ -47,6 +47,8 @@ class Laptop {
   bool RunCapsule() { return fe_.RunCapsule(); }
 
   const std::vector<std::string> &Problems() const { return problems_; }
+  // A scenario's own finding, reported with the platform's.
+  void AddProblem(std::string problem) { problems_.push_back(std::move(problem)); }
 
  private:
   std::vector<std::string> problems_;
