@@ -3,7 +3,8 @@
 // answered in place: {"$CHKCNDO"; u32 size = 13 + answer length; u8 flags;
 // answer}. Flags FFh: the type is not known; bit 0 the data passes; bit 7 a
 // value is returned in ESI. Type 6 (an EC version trailer) is answered with
-// the EC's current version string.
+// the EC's current version string; type 4 (a BIOS version) fails below the
+// board's lowest allowed version.
 #include <algorithm>
 
 #include "sim/firmware/record_bytes.h"
@@ -16,10 +17,17 @@ namespace {
 constexpr uint32_t kHeaderSize = 16;
 constexpr uint32_t kLargestData = 4096;
 constexpr uint32_t kAnswerHeaderSize = 13;
+constexpr uint8_t kBiosVersionType = 4;
 constexpr uint8_t kEcVersionType = 6;
 constexpr uint8_t kTypeNotKnown = 0xFF;
 constexpr uint8_t kPass = 0x01;
 constexpr uint8_t kValueReturned = 0x80;
+
+// A BIOS version below the board's floor is refused.
+bool IsBelowFloor(const ConditionalData &check, uint8_t type, const bytes::Bytes &data) {
+  if (type != kBiosVersionType || check.lowestBiosVersion.empty()) return false;
+  return std::string(data.begin(), data.end()) < check.lowestBiosVersion;
+}
 
 }  // namespace
 
@@ -41,7 +49,7 @@ uint8_t ConditionalDataFunction(ZentiCallContext &context) {
   std::string answer;
   uint8_t flags = kTypeNotKnown;
   if (std::find(check.knownTypes.begin(), check.knownTypes.end(), type) != check.knownTypes.end()) {
-    flags = check.pass ? kPass : 0;
+    flags = check.pass && !IsBelowFloor(check, type, *data) ? kPass : 0;
     if (check.extraValue) {
       flags |= kValueReturned;
       context.regs().esi = *check.extraValue;

@@ -57,6 +57,9 @@ struct ConditionalData {
   bool pass = true;                          // result flags bit 0
   std::optional<uint32_t> extraValue;        // result flags bit 7, the value in ESI
   std::string ecVersion = "EC 1.00.00";      // the answer data of type 6
+  // Type 4: a BIOS version that sorts below this text (byte by byte) does
+  // not pass, whatever pass says; empty: no such floor.
+  std::string lowestBiosVersion;
   std::vector<ConditionalRequest> received;
 };
 

@@ -84,6 +84,25 @@ TEST_F(BiosCapsule, ChecksNoPowerOnTheVendorsPlatforms) {
   EXPECT_TRUE(Flash() == Expected());
 }
 
+// The capsule run checks neither the model nor the version, whatever the
+// firmware's switches and the settings ask: an older image of another model
+// is written, its model and version shown beside the board's.
+TEST_F(BiosCapsule, ChecksNeitherTheModelNorTheVersion) {
+  board.identity.SetSwitches({.checkModelName = true, .checkModelVersion = true});
+  SetSlot(SlotId::Bios, update_body_test::WithBvdt(newImage, "TRV Simulated 15", "0.90.00"));
+  SetIni("[Bios_Version_Check]\nFlag=4\n[FlashComplete]\nAction=2\n");
+  Start();
+  EXPECT_TRUE(RunCapsule());
+
+  EXPECT_GT(CountTaken(0x15), 0u);
+  EXPECT_EQ(CountTaken(0x45), 0u) << "no version check through the firmware";
+  EXPECT_EQ(CountTaken(0x1B), 0u) << "no image check for a model check left out";
+  EXPECT_THAT(Console(), HasSubstr("                           New     BIOS Model Name: TRV Simulated 15\r\n"
+                                   "                           Current BIOS Version: 1.00.00\r\n"
+                                   "                           New     BIOS Version: 0.90.00\r\n\r\n"));
+  EXPECT_EQ(live().completions, (std::vector<sim::CompletionRequest>{{0, 2, 1}}));
+}
+
 TEST_F(BiosCapsule, AnEmptyIniSlotFailsTheRunBeforeAnyWrite) {
   SetIni("");
   Start();

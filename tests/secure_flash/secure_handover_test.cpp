@@ -35,6 +35,7 @@ TEST_F(SecureFlashTest, InPlaceTheCapsuleGoesInOneCallOfHalfMegabytePieces) {
                                             Call(0x41),  // PFAT support? no: any signed capsule
                                             Call(0x1A),  // the update begins
                                             Call(0x01),  // the override variable stored
+                                            Call(0x1B),  // model check off: the firmware checks the BIOS
                                             Call(0x48),  // the capsule, whole
                                             Hook(0x00),  // AP Terminate
                                             Call(0x16),  // the firmware's action

@@ -230,6 +230,33 @@ TEST_F(TrevokSimCommand, UpdatesTheBiosOfTheDefaultBoardAndSummarises) {
   EXPECT_EQ(tail.find("problem"), std::string::npos) << tail;
 }
 
+// The boards of the pre-flash checks: the sample image (the default board's
+// model, BIOS 1.01.00) refused on another model and under a newer BIOS before
+// anything is written, flashed over an older BIOS; the Quor laptop asks for
+// 'Y' before it takes the older image.
+TEST_F(TrevokSimCommand, TheCheckBoardsRefuseOrFlashTheSampleImage) {
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (Volume() / "BIOS.bin").string()).exitCode, 0);
+  struct CheckBoard {
+    const char *board;
+    const char *keys;
+    int exitCode;
+    const char *shown;
+  };
+  const CheckBoard boards[] = {
+      {"another-model", "", 1, "Error:\n    Model name not match.\n"},
+      {"newer-bios", "", 1, "The version of ROM file is not newer than current BIOS.\n"},
+      {"older-bios", "", 0, "Update BIOS completed.\n"},
+      {"quor", "--keys y ", 0, "Quor does not recommend flashing your BIOS to an older version.\n"},
+  };
+  for (const CheckBoard &c : boards) {
+    const Outcome run = Sim("--board " + kBoards + "/" + c.board + ".json --plain " + c.keys + "--dir " +
+                            Volume().string() + " -- BIOS.bin");
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.board << "\n" << run.out << run.err;
+    EXPECT_THAT(run.out, HasSubstr(c.shown)) << c.board;
+    if (c.exitCode != 0) EXPECT_THAT(run.out, HasSubstr("flash       nothing read or written")) << c.board;
+  }
+}
+
 // -u asks before the update: a scripted 'n' ends it with nothing written;
 // with no key at all the simulated console reports the missing key.
 TEST_F(TrevokSimCommand, AnswersThePromptFromTheKeyList) {

@@ -25,7 +25,9 @@ class RegionMovement : public UpdateBodyTest {
   static void Carry(Bytes &image, const Bytes &flash, uint32_t from, uint32_t to, uint32_t size) {
     std::copy_n(flash.begin() + (from - kRomBase), size, image.begin() + (to - kRomBase));
   }
-  // The calls after the opening and the two platform probes that follow it.
+  // The calls after the opening and the two platform probes that follow it;
+  // 1Bh among them is the firmware's check of the image, asked because this
+  // board's firmware turns the model check off.
   std::vector<TakenCall> BodyCalls() {
     const std::vector<TakenCall> all = TakenAroundRomAccess();
     const size_t probe = RunOpening().size();
@@ -47,7 +49,7 @@ TEST_F(RegionMovement, APrivateRegionIsCarriedIntoTheImagesRegionsInOrder) {
   Carry(expected, oldFlash, kRomBase + 0x20000, kRomBase + 0x40000, 0x8000);
   Carry(expected, oldFlash, kRomBase + 0x28000, kRomBase + 0x80000, 0x8000);
   EXPECT_TRUE(Flash() == expected);
-  EXPECT_EQ(BodyCalls(), (std::vector<TakenCall>{Call(0x4D), Call(0x1A), Call(0x41), Hook(0x02), Hook(0x09), Hook(0x03), Hook(0x0A),
+  EXPECT_EQ(BodyCalls(), (std::vector<TakenCall>{Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B), Hook(0x02), Hook(0x09), Hook(0x03), Hook(0x0A),
                                                  Call(0x1A), Hook(0x00), Call(0x16)}));
 }
 
@@ -83,25 +85,25 @@ const RefusalCase kRefusals[] = {
      {{kRomBase + 0x20000, 0x10000}},
      {{kPrivate, kRomBase + 0x40000, 0x8000}},
      "Platform private region size = 0x00010000\r\nBVDT private region size = 0x00008000\r\nSize not enough\r\n",
-     {Call(0x4D), Call(0x1A), Call(0x41), Hook(0x02), Hook(0x09), Hook(0x05), Hook(0x06)}},
+     {Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B), Hook(0x02), Hook(0x09), Hook(0x05), Hook(0x06)}},
     {"ProtectionRegionTooSmall",
      {},
      {{kOemNvs, kRomBase + 0xC0000, 0x4000}, {kOemNvs, kRomBase + 0xD0000, 0x2000}},
      "Platform protect region (type 0x10) size = 0x00008000\r\nBVDT protect region (type 0x10) size = 0x00006000\r\n"
      "Size not enough\r\n",
-     {Call(0x4D), Call(0x1A), Call(0x41), Hook(0x02), Hook(0x09), Hook(0x05), Hook(0x06)},
+     {Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B), Hook(0x02), Hook(0x09), Hook(0x05), Hook(0x06)},
      {{kOemNvs, kRomBase + 0x30000, 0x4000}, {kOemNvs, kRomBase + 0x50000, 0x4000}},
      "[Others]\nEnableProtectionRegionMovement=1\n"},
     {"RegionInLowMemory",
      {{kRomBase + 0x20000, 0x1000}},
      {{kPrivate, 0x00080000, 0x1000}},
      "Error: BVDT region (type 0xFE) at 0x00080000, size 0x1000, lies outside the ROM.\r\n",
-     {Call(0x4D), Call(0x1A), Call(0x41)}},
+     {Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B)}},
     {"RegionAcrossTheRomBase",
      {{kRomBase + 0x20000, 0x1000}},
      {{kPrivate, kRomBase - 0x1000, 0x2000}},
      "Error: BVDT region (type 0xFE) at 0xFFEFF000, size 0x2000, lies outside the ROM.\r\n",
-     {Call(0x4D), Call(0x1A), Call(0x41)}},
+     {Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B)}},
 };
 
 class MovementRefusal : public RegionMovement, public ::testing::WithParamInterface<RefusalCase> {};
@@ -134,7 +136,7 @@ TEST_F(RegionMovement, AFailedReadEndsTheMovementAfterItsHookPoint) {
   EXPECT_FALSE(Run({u"BIOS.BIN"}));
 
   EXPECT_EQ(CountTaken(0x15), 0u);
-  EXPECT_EQ(BodyCalls(), (std::vector<TakenCall>{Call(0x4D), Call(0x1A), Call(0x41), Hook(0x02), Hook(0x09), Hook(0x00), Call(0x16)}));
+  EXPECT_EQ(BodyCalls(), (std::vector<TakenCall>{Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B), Hook(0x02), Hook(0x09), Hook(0x00), Call(0x16)}));
 }
 
 TEST_F(RegionMovement, AnImageWithoutARegionMapIsRefused) {

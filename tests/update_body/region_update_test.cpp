@@ -46,7 +46,7 @@ TEST_F(DescribedFlash, ABiosRegionImageWritesTheBiosRegionOnly) {
   GetIniBuffer(&text, &length);
   ASSERT_NE(text, nullptr);
   EXPECT_NE(std::string(text, length).find("[Region]\r\nBIOS=1"), std::string::npos) << std::string(text, length);
-  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x4C), Call(0x4D), Call(0x1A), Call(0x41), Hook(0x03), Hook(0x0A), Call(0x1A),
+  EXPECT_EQ(TakenAroundRomAccess(), Then(RunOpening(), {Call(0x17), Call(0x48), Call(0x4C), Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B), Hook(0x03), Hook(0x0A), Call(0x1A),
                                                         Hook(0x00), Call(0x16)}));
   EXPECT_EQ(Reports(), (std::vector<sim::OemOdmReport>{{1, 0}, {2, 1}}));
   EXPECT_EQ(live().completions[0].status, 1);

@@ -36,6 +36,8 @@ TEST_F(WholeRomUpdate, WritesTheImageAroundTheKeptBlocks) {
                                                            Call(0x4D),  // the firmware's image check: allowed
                                                            Call(0x1A),  // the update begins
                                                            Call(0x41),  // PFAT support? no: the 15h route
+                                                           Call(0x1B),  // the model check is off on this board:
+                                                                        // the firmware checks the image
                                                            Hook(0x03),  // Before Write ROM
                                                            Hook(0x0A),  // After Write ROM
                                                            Call(0x1A),  // it succeeded

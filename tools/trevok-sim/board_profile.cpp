@@ -446,6 +446,7 @@ struct RecordFields<sim::ConditionalData> {
         Field("pass", &R::pass),
         Field("extraValue", &R::extraValue),
         Field("ecVersion", &R::ecVersion),
+        Field("lowestBiosVersion", &R::lowestBiosVersion),
     };
     return table;
   }
