@@ -17,6 +17,15 @@ if(TREVOK_SANITIZE AND NOT TREVOK_UEFI)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build: every library carries libFuzzer's coverage hooks and both
+# sanitizers; only the fuzz targets link libFuzzer itself (fuzz/).
+option(TREVOK_FUZZ "Build the libFuzzer targets (clang)" OFF)
+if(TREVOK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Adds the firmware flags to a target (both builds).
 function(trevok_firmware_target target)
   target_compile_options(${target} PRIVATE ${TREVOK_FIRMWARE_FLAGS})

@@ -1,0 +1,137 @@
+// Writes the starting corpus of every fuzz target: fuzz_seed_writer DIR makes
+// DIR/<target>/<n> files from the tests' image builders and settings texts,
+// so that no binary seed is kept in the tree.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "image_builders/multi_sku_capsule.h"
+#include "image_builders/rom_image.h"
+#include "image_builders/secure_capsule.h"
+#include "image_slots/pe_image.h"
+#include "image_slots/slot_area.h"
+
+namespace {
+
+using namespace image_builders;
+using Seeds = std::map<std::string, std::vector<Bytes>>;
+
+// The model name and version the default simulated board reports.
+constexpr const char *kBoardModel = "TRV Simulated 14";
+
+Bytes FullRom(const std::string &model, std::size_t size = 0) {
+  return RomImageBuilder(size)
+      .bvdt({.buildDate = Date{2023, 5, 19}, .buildTime = Time{1, 2, 3}, .version = "1.02", .modelName = model}, 0)
+      .modelList({model, "TRV-99"})
+      .versionList({"1.02", "9.99"})
+      .releaseDate({2023, 6, 30})
+      .regionMap({{0xFE, 0xFFF00000, 0x1000, 1}, {0x06, 0xFFE00000, 0x2000, 0}})
+      .build();
+}
+
+// The input split into words at NUL bytes, as the command-line targets read it.
+Bytes Words(const std::vector<std::string> &words) {
+  Bytes out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i != 0) out.push_back(0);
+    out.insert(out.end(), words[i].begin(), words[i].end());
+  }
+  return out;
+}
+
+Bytes Utf16(std::string_view text) {
+  Bytes out;
+  for (char c : text) {
+    out.push_back(static_cast<std::uint8_t>(c));
+    out.push_back(0);
+  }
+  return out;
+}
+
+Bytes WithLead(std::uint8_t lead, const Bytes &rest) {
+  Bytes out{lead};
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+Bytes ReadFile(const std::filesystem::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void AddSettingsSeeds(Seeds &seeds) {
+  const Bytes everyKey = ReadFile(std::filesystem::path(SETTINGS_TEST_DATA) / "every_key.ini");
+  seeds["platform_ini"] = {
+      WithLead(1, everyKey),
+      WithLead(2, everyKey),
+      WithLead(1, toBytes("[Others]\r\nGetBiosVersion=1\r\n; comment\r\n[UI]\r\nHookPointErrorMessage01=\"x\\r\\n\"\r\n"
+                          "[MessageStringTable]\r\nAcWarning=\"Plug in\"\r\n[MULTI_FD]\r\nFlag=1\r\nFD#00=A.BIN\r\n")),
+  };
+}
+
+void AddCommandSeeds(Seeds &seeds) {
+  seeds["command_line"] = {
+      Words({"BIOS.bin", "-all"}),
+      Words({"BIOS.bin", "-bios", "-nopause", "-p=secret", "-e:FF000000,1000"}),
+      Words({"BIOS.bin", "/ft:1C", "-smiretry:3", "-verifyretry:2", "-pwd:abc", "-ec", "-ecver:EC.bin"}),
+      Words({"BIOS.bin", "-log", "-debug:4", "-mc", "-pbi:0,100", "-extec:EC.bin", "-nativeme:ME.bin"}),
+      Words({"-h"}),
+  };
+  seeds["override_command"] = {
+      Utf16("-forceit -all -ft:1C -nopause"),
+      Utf16("-mc -alp -unvs  -ft:05"),
+  };
+}
+
+void AddImageSeeds(Seeds &seeds) {
+  const Bytes rom = FullRom(kBoardModel);
+  seeds["bvdt"] = {rom, FullRom("TRV-14", 0x2000), romImageForModel("TRV-15", "2.00")};
+
+  image_slots::SlotArea filled;
+  filled.setData(image_slots::SlotId::Bios, rom).setData(image_slots::SlotId::Ini, toBytes("[Others]\r\nA=1\r\n"));
+  image_slots::SlotArea cut;
+  cut.omit(image_slots::SlotId::Ec).setDataSizeField(image_slots::SlotId::Me, 0x10000);
+  seeds["image_slots"] = {image_slots::buildMinimalPe(image_slots::SlotArea().build()),
+                          image_slots::buildMinimalPe(filled.build()), image_slots::buildMinimalPe(cut.build())};
+
+  SecureCapsuleBuilder whole;
+  whole.withDriver(Bytes(64, 0x90)).bios(rom).ini("[Others]\r\nA=1\r\n").ec(Bytes(256, 0xEC)).me(Bytes(128, 0x3E));
+  whole.deviceFw(Bytes(96, 0xDF)).pfat(Bytes(32, 0xA1), Bytes(48, 0xC7));
+  SecureCapsuleBuilder ecOnly;
+  ecOnly.ec(Bytes(512, 0xEC));
+  SecureCapsuleBuilder broken;
+  broken.bios(rom).ec(Bytes(64, 0xEC)).dataSizeField(SlotId::Ec, 0x100000).cutEnd(8);
+  seeds["secure_capsule"] = {whole.build(), ecOnly.build(), broken.build()};
+
+  MultiSkuCapsuleBuilder sku;
+  sku.leadingBytes(32).image(romImageForModel("TRV-13", "1.00")).image(FullRom(kBoardModel));
+  MultiSkuCapsuleBuilder bad;
+  bad.image(romImageForModel("TRV-13", "1.00")).countField(40).entryField(0, 0xFFFFFFF0, 0x20);
+  seeds["multi_sku_capsule"] = {sku.build(), bad.build()};
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seed_writer DIR\n");
+    return 2;
+  }
+  Seeds seeds;
+  AddSettingsSeeds(seeds);
+  AddCommandSeeds(seeds);
+  AddImageSeeds(seeds);
+  for (const auto &[target, files] : seeds) {
+    const std::filesystem::path dir = std::filesystem::path(argv[1]) / target;
+    std::filesystem::create_directories(dir);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      std::ofstream out(dir / ("seed-" + std::to_string(i)), std::ios::binary);
+      out.write(reinterpret_cast<const char *>(files[i].data()), static_cast<std::streamsize>(files[i].size()));
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,106 @@
+// platform.ini loading: the text as read from a file, a slot or a variable,
+// cleaned, installed and read into every section of the settings; then the
+// edit and message paths on the installed text. Every text setting stays
+// terminated inside its field and the pass-to-firmware tables stay closed
+// inside their size.
+#include <cstring>
+#include <vector>
+
+#include "control/config/ini_settings.h"
+#include "control/config/platform_ini.h"
+#include "control/config/settings_sections.h"
+#include "base/memory_helpers.h"
+#include "harness/fuzz_driver.h"
+
+namespace {
+
+struct SectionRecord {
+  const IniSectionDesc *Section;
+  const void *Record;
+};
+
+const SectionRecord kSections[] = {
+    {&LogFileSection, &IniSettings.Log_file},
+    {&CommonFlashSection, &IniSettings.CommonFlash},
+    {&MultiFdSection, &IniSettings.MULTI_FD},
+    {&UiSection, &IniSettings.UI},
+    {&AcAdapterSection, &IniSettings.AC_Adapter},
+    {&PlatformCheckSection, &IniSettings.Platform_Check},
+    {&PlatformVersionSection, &IniSettings.PlatformVersion},
+    {&BiosVersionCheckSection, &IniSettings.Bios_Version_Check},
+    {&BiosVersionFormatSection, &IniSettings.BIOSVersionFormat},
+    {&FlashCompleteSection, &IniSettings.FlashComplete},
+    {&FlashSecureBiosOverrideSection, &IniSettings.FlashSecureBIOSOverride},
+    {&ForceFlashSection, &IniSettings.ForceFlash},
+    {&RegionSection, &IniSettings.Region},
+    {&UpdateEcSection, &IniSettings.UpdateEC},
+    {&UpdateOemMeSection, &IniSettings.UpdateOEMME},
+    {&UpdateDeviceFirmwareSection, &IniSettings.UpdateDeviceFirmware},
+    {&ReturnErrorCodeSection, &IniSettings.ReturnErrorCode},
+    {&ReturnCodeDefinitionSection, &IniSettings.ReturnCodeDefinition},
+    {&OthersSection, &IniSettings.Others},
+    {&FactoryCopySection, &IniSettings.FactoryCopy},
+    {&SecurityFlashFactoryUpdateSection, &IniSettings.SecurityFlashFactoryUpdate},
+    {&EngineeringErrorDisableSection, &IniSettings.EngineeringErrorDisable},
+    {&SecureUpdateSection, &IniSettings.SecureUpdate},
+    {&AutoWakeupSection, &IniSettings.AutoWakeup},
+    {&PassToBiosSection, &IniSettings.PassToBios},
+    {&PreFlashSection, &IniSettings.PreFlash},
+    {&ParamForBiosReferenceSection, &IniSettings.ParamForBiosReference},
+};
+
+void CheckTextSettings() {
+  for (const SectionRecord &Entry : kSections) {
+    for (UINT16 k = 0; k < Entry.Section->KeyCount; ++k) {
+      const IniKeyDesc &Key = Entry.Section->Keys[k];
+      if (Key.Kind != IniKeyKind::String) continue;
+      for (UINT16 i = 0; i < Key.Count; ++i) {
+        const char *Field = static_cast<const char *>(Entry.Record) + Key.Offset + i * Key.Size;
+        FUZZ_CHECK(fuzz::IsTerminated(Field, Key.Size));
+      }
+    }
+  }
+}
+
+void CheckPassToFirmwareTables() {
+  const CHAR8 *Tables = GetIniConfigForBios();
+  for (UINT32 t = 0; t < 3; ++t) {
+    const char *Table = Tables + t * PASS_TO_BIOS_TABLE_SIZE;
+    FUZZ_CHECK(fuzz::IsTerminated(Table, PASS_TO_BIOS_TABLE_SIZE));
+    const size_t Length = std::strlen(Table);
+    FUZZ_CHECK(Length >= 6 && std::memcmp(Table + Length - 6, "[55AA]", 6) == 0);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  if (Size == 0) return 0;
+  fuzz::MemoryBalance Balance;
+  const UINT8 Mode = Data[0];
+  std::vector<CHAR8> Text(Data + 1, Data + Size);
+  UINT32 Length = static_cast<UINT32>(Text.size());
+
+  InitialIniConfig();
+  LoadConfig(Text.data(), &Length, Mode & 1, (Mode >> 1) & 1);
+  FUZZ_CHECK(Length <= Text.size());
+  CheckTextSettings();
+  CheckPassToFirmwareTables();
+
+  CHAR8 *Installed = nullptr;
+  UINT32 InstalledLength = 0;
+  GetIniBuffer(&Installed, &InstalledLength);
+  if (Installed != nullptr) FUZZ_CHECK(Installed[InstalledLength] == 0);
+
+  // The message and edit paths on the installed text.
+  static const CHAR16 kDefault[] = u"default";
+  const CHAR16 *Message = GetMessageString("AcWarning", kDefault);
+  if (Message != nullptr && Message != kDefault) FreeMemory(const_cast<CHAR16 **>(&Message));
+  CHAR8 *HookText = nullptr;
+  GetHookPointErrorMessage(&HookText, Mode);
+  FreeMemory(&HookText);
+  SetProfileString("Others", "FuzzKey", "1");
+
+  SetIniBuffer(nullptr, 0);
+  return 0;
+}
