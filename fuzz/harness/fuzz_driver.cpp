@@ -46,6 +46,19 @@ sim::SimulatedFirmware &Firmware() {
   return *firmware;
 }
 
+const std::filesystem::path &WorkDirectory() {
+  static const std::filesystem::path *directory = [] {
+    char pattern[] = "/tmp/trevok-fuzz-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) Fail("no temporary directory");
+    auto *made = new std::filesystem::path(pattern);
+    front_end::ShellSetup setup;
+    setup.volume = &Driver().AddVolume(*made);
+    Driver().PrepareShellRun(setup);
+    return made;
+  }();
+  return *directory;
+}
+
 void ForgetConsole() { Driver().Console().ClearTranscript(); }
 
 void Fail(const std::string &message) {

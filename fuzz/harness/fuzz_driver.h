@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ front_end::FrontEnd &Driver();
 // The simulated firmware of the default board, started at the first call,
 // with the driver's firmware channel open (call it before a MemoryBalance).
 sim::SimulatedFirmware &Firmware();
+// A host directory of its own (removed at exit by nobody: it lies under the
+// system's temporary directory), the volume the front end was started from
+// and the driver's current directory.
+const std::filesystem::path &WorkDirectory();
 // Drops what the console collected (called by MemoryBalance).
 void ForgetConsole();
 

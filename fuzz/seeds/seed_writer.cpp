@@ -6,9 +6,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "image_builders/front_end_packs.h"
 #include "image_builders/multi_sku_capsule.h"
 #include "image_builders/rom_image.h"
 #include "image_builders/secure_capsule.h"
@@ -114,6 +116,98 @@ void AddImageSeeds(Seeds &seeds) {
   seeds["multi_sku_capsule"] = {sku.build(), bad.build()};
 }
 
+// A PFAT image: Blocks ROM blocks, then the header section (32-byte head
+// and one header per block) and the certificate section (head, one
+// certificate per block) with the byte-sum checksum in its head.
+Bytes PfatImage(std::uint32_t blocks, std::uint32_t romBlock, std::uint32_t headerBlock, std::uint32_t certBlock) {
+  Bytes out(blocks * romBlock, 0x5A);
+  auto head = [&](std::string_view tag, std::uint32_t blockSize, std::uint32_t third) {
+    const std::size_t at = out.size();
+    putBytes(out, at, toBytes(tag));
+    putU32(out, at + 12, blocks);
+    putU32(out, at + 16, blockSize);
+    putU32(out, at + 20, third);
+    out.resize(at + 32 + std::size_t{blocks} * blockSize, 0xA5);
+    return at;
+  };
+  head("$PFATHDR", headerBlock, romBlock);
+  const std::size_t cert = head("$PFATCER", certBlock, 0);
+  std::uint32_t sum = 0;
+  for (std::uint8_t b : out) sum += b;
+  putU32(out, cert + 20, sum);
+  return out;
+}
+
+// CRC-32 without its final inversion (the NRX trailer's checksum).
+std::uint32_t JamCrc(const std::uint8_t *data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc;
+}
+
+// An NRX file: "$NRX", the header length, the optional "$BIS" block, the FD
+// and the two checksums (FD from the header's end, then the whole file).
+Bytes NrxImage(std::uint8_t headerLength, std::optional<std::uint16_t> bisLength, std::size_t fdSize) {
+  Bytes out(headerLength, 0x11);
+  putBytes(out, 0, toBytes("$NRX"));
+  out[4] = headerLength;
+  if (bisLength) {
+    Bytes bis(*bisLength, 0x22);
+    putBytes(bis, 0, toBytes("$BIS"));
+    bis[4] = static_cast<std::uint8_t>(*bisLength);
+    bis[5] = static_cast<std::uint8_t>(*bisLength >> 8);
+    out.insert(out.end(), bis.begin(), bis.end());
+  }
+  out.resize(out.size() + fdSize, 0x33);
+  appendU32(out, JamCrc(out.data() + headerLength, out.size() - headerLength));
+  appendU32(out, JamCrc(out.data(), out.size()));
+  return out;
+}
+
+// A device-firmware blob: {type, u32 size, data} per device.
+Bytes DeviceBlob(const std::vector<std::pair<std::uint8_t, std::size_t>> &devices) {
+  Bytes out;
+  for (const auto &[type, size] : devices) {
+    out.push_back(type);
+    appendU32(out, static_cast<std::uint32_t>(size));
+    out.resize(out.size() + size, static_cast<std::uint8_t>(0x40 + type));
+  }
+  return out;
+}
+
+void AddFirmwareSeeds(Seeds &seeds) {
+  seeds["pfat_image"] = {PfatImage(2, 0x100, 0x20, 0x30), PfatImage(1, 0x1000, 0x40, 0x80)};
+  seeds["nrx_image"] = {NrxImage(0x40, std::nullopt, 0x400), NrxImage(0x54, 0x40, 0x800)};
+  seeds["device_firmware"] = {DeviceBlob({{1, 0x800}}), DeviceBlob({{1, 0x100}, {2, 0x600}}), DeviceBlob({{3, 16}})};
+  // One selector byte per decoded function, then nothing laid over the
+  // firmware's own answer, or a few flipped bytes.
+  std::vector<Bytes> answers;
+  for (std::uint8_t function = 0; function < 10; ++function) {
+    answers.push_back(Bytes{function});
+    Bytes flipped(1 + 24 + 64, 0);
+    flipped[0] = function;
+    flipped[25] = 0x01;
+    flipped[40] = 0x80;
+    answers.push_back(flipped);
+  }
+  seeds["firmware_answers"] = answers;
+  seeds["dravin64_options"] = {Words({"/f8", "/o0", "/ad"}), Words({"/h5", "/k", "/y"}), Words({"/ah"}),
+                               Words({"/c9", "/bi"})};
+
+  const Bytes rom = FullRom(kBoardModel);
+  seeds["front_end_packages"] = {
+      FrontEndPackage{.images = {{"MAIN.BIN", rom}}, .defaultArguments = "-all", .allowedOptions = "-bios /all"}
+          .build(),
+      FrontEndPackage{.images = {{"A.BIN", rom}, {"B.BIN", FullRom("TRV-15")}},
+                      .ini = "[MULTI_FD]\r\nFlag=1\r\nFD#00=B.BIN\r\n",
+                      .resources = {{"EC.BIN", Bytes(64, 0xEC)}}}
+          .build(),
+  };
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -125,6 +219,7 @@ int main(int argc, char **argv) {
   AddSettingsSeeds(seeds);
   AddCommandSeeds(seeds);
   AddImageSeeds(seeds);
+  AddFirmwareSeeds(seeds);
   for (const auto &[target, files] : seeds) {
     const std::filesystem::path dir = std::filesystem::path(argv[1]) / target;
     std::filesystem::create_directories(dir);

@@ -10,7 +10,6 @@
 #include "control/command_line/argument_parser.h"
 #include "control/command_line/command_filter.h"
 #include "control/command_line/option_values.h"
-#include "control/config/ini_settings.h"
 #include "control/config/override_variables.h"
 #include "control/files/command_line.h"
 #include "control/options/log_options.h"
@@ -32,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   SetCommandLineArgument(static_cast<INT32>(List.size()), List.data());
   ClearOptionsOfEarlierRun();
   ProcessDebugArgument();
-  InitialIniConfig();
   ResetCustomizeDataList();
   static CHAR16 FileName[IMAGE_FILE_NAME_CHARS + 8];
   static CHAR16 CommandText[COMMAND_TEXT_CHARS + 8];

@@ -75,17 +75,18 @@ void CheckPassToFirmwareTables() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  if (Size == 0) return 0;
+  if (Size < 2) return 0;  // a mode byte and at least one byte of text
   fuzz::MemoryBalance Balance;
   const UINT8 Mode = Data[0];
   std::vector<CHAR8> Text(Data + 1, Data + Size);
   UINT32 Length = static_cast<UINT32>(Text.size());
 
+  const UINT8 FactoryOnly = (Mode >> 1) & 1;
   InitialIniConfig();
-  LoadConfig(Text.data(), &Length, Mode & 1, (Mode >> 1) & 1);
+  LoadConfig(Text.data(), &Length, Mode & 1, FactoryOnly);
   FUZZ_CHECK(Length <= Text.size());
   CheckTextSettings();
-  CheckPassToFirmwareTables();
+  if (!FactoryOnly) CheckPassToFirmwareTables();  // the factory section passes nothing on
 
   CHAR8 *Installed = nullptr;
   UINT32 InstalledLength = 0;

@@ -122,6 +122,8 @@ BOOLEAN SetProfileString(const CHAR8 *Section, const CHAR8 *Key, const CHAR8 *Va
     }
     IniText.Length -= Shift;
   }
+  // The new value may add or drop a '[' or an '='.
+  BuildIniTextIndex();
   TraceExit(kName);
   return TRUE;
 }

@@ -1,7 +1,9 @@
 // Key lookups in the installed platform.ini text and the typed getters.
 //
-// A lookup is a substring search of the lower-case copy: '[section]' first,
-// then 'key=' between that header and the next '['.
+// A lookup finds the first '[section]' of the lower-case copy, then the first
+// 'key=' between that header and the next '[', each through the text's index
+// of '[' and '=' (ini_text_index.cpp): the first match of a substring search,
+// without reading the whole text for every key.
 #include "control/config/ini_text_state.h"
 #include "base/memory_helpers.h"
 #include "base/number_helpers.h"
@@ -37,6 +39,11 @@ BOOLEAN FormIniPattern(CHAR8 *Pattern, UINT32 Max, CHAR8 Open, const CHAR8 *Name
 
 BOOLEAN FindInIniText(const CHAR8 *Pattern, UINT32 Start, UINT32 End, UINT32 *Offset) {
   if (IniText.Lower == nullptr || Start > End || End > IniText.Length) return FALSE;
+  switch (FindInIniIndex(Pattern, PatternLength(Pattern), Start, End, Offset)) {
+    case IniIndexResult::Found: return TRUE;
+    case IniIndexResult::Missing: return FALSE;
+    case IniIndexResult::Unanswered: break;
+  }
   UINT32 Found = 0;
   if (!FindBytePattern(IniText.Lower + Start, End - Start, Pattern, PatternLength(Pattern), &Found)) return FALSE;
   *Offset = Start + Found;
@@ -59,13 +66,13 @@ BOOLEAN ReadIniKey(const CHAR8 *Section, const CHAR8 *Key, CHAR8 *Value, UINT32 
   if (!FindInIniText(KeyPattern, BodyStart, BodyEnd, &Match)) return FALSE;
 
   // The line from the match to its LF (at most 1023 characters), cut at CR.
-  ZeroBuffer(LineBuffer, sizeof(LineBuffer));
   UINT32 Length = 0;
   while (Match + Length < IniText.Length && Length < sizeof(LineBuffer) - 1) {
     const CHAR8 C = IniText.Text[Match + Length];
     if (C == '\n' || C == '\r') break;
     LineBuffer[Length++] = C;
   }
+  LineBuffer[Length] = 0;
 
   // Split at '=' as a tokenizer does: runs of '=' separate, empty tokens
   // vanish; the second token is the value.

@@ -18,6 +18,7 @@ void SetIniSourceFlag(UINT8 Bit) { IniSource |= Bit; }
 UINT8 GetIniSource() { return IniSource; }
 
 BOOLEAN SetIniBuffer(CHAR8 *Text, UINT32 Length) {
+  FreeIniTextIndex();
   FreeMemory(&IniText.Text);
   FreeMemory(&IniText.Lower);
   IniText.Text = Text;
@@ -30,6 +31,7 @@ BOOLEAN SetIniBuffer(CHAR8 *Text, UINT32 Length) {
   IniText.Lower = (CHAR8 *)AllocateZeroMemory(Length + 1);
   if (IniText.Lower == nullptr) return FALSE;
   for (UINT32 i = 0; i < Length; ++i) IniText.Lower[i] = FoldAsciiCase(Text[i]);
+  BuildIniTextIndex();
   return TRUE;
 }
 
