@@ -10,6 +10,7 @@
 #include "control/config/platform_ini.h"
 #include "control/config/settings_sections.h"
 #include "base/memory_helpers.h"
+#include "control/config/ini_text_state.h"
 #include "harness/fuzz_driver.h"
 
 namespace {
@@ -72,6 +73,41 @@ void CheckPassToFirmwareTables() {
   }
 }
 
+// The index answers every lookup as a search of the whole lower-case copy
+// would: the same first match for each section header and for each key of
+// the section's body, and the same text end of the body.
+void CheckIndexAgainstSearch() {
+  if (IniText.Lower == nullptr) return;
+  for (const SectionRecord &Entry : kSections) {
+    CHAR8 Pattern[INI_SECTION_PATTERN_MAX + 1];
+    if (!FormIniPattern(Pattern, INI_SECTION_PATTERN_MAX, '[', Entry.Section->Name, ']')) continue;
+    UINT32 Indexed = 0, Searched = 0;
+    const UINT32 Length = static_cast<UINT32>(std::strlen(Pattern));
+    const BOOLEAN Found = FindInIniText(Pattern, 0, IniText.Length, &Indexed);
+    FUZZ_CHECK(Found == FindBytePattern(IniText.Lower, IniText.Length, Pattern, Length, &Searched));
+    if (!Found) continue;
+    FUZZ_CHECK(Indexed == Searched);
+    UINT32 BodyStart = Indexed + Length, BodyEnd = 0, Open = 0;
+    if (!FindInIniText("[", BodyStart, IniText.Length, &BodyEnd)) BodyEnd = IniText.Length;
+    FUZZ_CHECK(FindBytePattern(IniText.Lower + BodyStart, IniText.Length - BodyStart, "[", 1, &Open)
+                   ? BodyStart + Open == BodyEnd
+                   : BodyEnd == IniText.Length);
+    for (UINT16 k = 0; k < Entry.Section->KeyCount; ++k) {
+      const IniKeyDesc &Key = Entry.Section->Keys[k];
+      if (Key.Key == nullptr) continue;
+      CHAR8 Name[INI_KEY_PATTERN_MAX + 1];
+      FormIniKeyName(Key, 0, Name, sizeof(Name));
+      CHAR8 KeyPattern[INI_KEY_PATTERN_MAX + 1];
+      if (!FormIniPattern(KeyPattern, INI_KEY_PATTERN_MAX, 0, Name, '=')) continue;
+      const UINT32 KeyLength = static_cast<UINT32>(std::strlen(KeyPattern));
+      const BOOLEAN KeyFound = FindInIniText(KeyPattern, BodyStart, BodyEnd, &Indexed);
+      FUZZ_CHECK(KeyFound == FindBytePattern(IniText.Lower + BodyStart, BodyEnd - BodyStart, KeyPattern, KeyLength,
+                                             &Searched));
+      if (KeyFound) FUZZ_CHECK(Indexed == BodyStart + Searched);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
@@ -92,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   UINT32 InstalledLength = 0;
   GetIniBuffer(&Installed, &InstalledLength);
   if (Installed != nullptr) FUZZ_CHECK(Installed[InstalledLength] == 0);
+  CheckIndexAgainstSearch();
 
   // The message and edit paths on the installed text.
   static const CHAR16 kDefault[] = u"default";
@@ -101,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   GetHookPointErrorMessage(&HookText, Mode);
   FreeMemory(&HookText);
   SetProfileString("Others", "FuzzKey", "1");
+  CheckIndexAgainstSearch();
 
   SetIniBuffer(nullptr, 0);
   return 0;
