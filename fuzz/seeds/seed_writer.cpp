@@ -6,12 +6,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "image_builders/front_end_packs.h"
 #include "image_builders/multi_sku_capsule.h"
+#include "image_builders/nrx_file.h"
+#include "image_builders/pfat_image.h"
 #include "image_builders/rom_image.h"
 #include "image_builders/secure_capsule.h"
 #include "image_slots/pe_image.h"
@@ -116,57 +117,6 @@ void AddImageSeeds(Seeds &seeds) {
   seeds["multi_sku_capsule"] = {sku.build(), bad.build()};
 }
 
-// A PFAT image: Blocks ROM blocks, then the header section (32-byte head
-// and one header per block) and the certificate section (head, one
-// certificate per block) with the byte-sum checksum in its head.
-Bytes PfatImage(std::uint32_t blocks, std::uint32_t romBlock, std::uint32_t headerBlock, std::uint32_t certBlock) {
-  Bytes out(blocks * romBlock, 0x5A);
-  auto head = [&](std::string_view tag, std::uint32_t blockSize, std::uint32_t third) {
-    const std::size_t at = out.size();
-    putBytes(out, at, toBytes(tag));
-    putU32(out, at + 12, blocks);
-    putU32(out, at + 16, blockSize);
-    putU32(out, at + 20, third);
-    out.resize(at + 32 + std::size_t{blocks} * blockSize, 0xA5);
-    return at;
-  };
-  head("$PFATHDR", headerBlock, romBlock);
-  const std::size_t cert = head("$PFATCER", certBlock, 0);
-  std::uint32_t sum = 0;
-  for (std::uint8_t b : out) sum += b;
-  putU32(out, cert + 20, sum);
-  return out;
-}
-
-// CRC-32 without its final inversion (the NRX trailer's checksum).
-std::uint32_t JamCrc(const std::uint8_t *data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFF;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return crc;
-}
-
-// An NRX file: "$NRX", the header length, the optional "$BIS" block, the FD
-// and the two checksums (FD from the header's end, then the whole file).
-Bytes NrxImage(std::uint8_t headerLength, std::optional<std::uint16_t> bisLength, std::size_t fdSize) {
-  Bytes out(headerLength, 0x11);
-  putBytes(out, 0, toBytes("$NRX"));
-  out[4] = headerLength;
-  if (bisLength) {
-    Bytes bis(*bisLength, 0x22);
-    putBytes(bis, 0, toBytes("$BIS"));
-    bis[4] = static_cast<std::uint8_t>(*bisLength);
-    bis[5] = static_cast<std::uint8_t>(*bisLength >> 8);
-    out.insert(out.end(), bis.begin(), bis.end());
-  }
-  out.resize(out.size() + fdSize, 0x33);
-  appendU32(out, JamCrc(out.data() + headerLength, out.size() - headerLength));
-  appendU32(out, JamCrc(out.data(), out.size()));
-  return out;
-}
-
 // A device-firmware blob: {type, u32 size, data} per device.
 Bytes DeviceBlob(const std::vector<std::pair<std::uint8_t, std::size_t>> &devices) {
   Bytes out;
@@ -179,8 +129,17 @@ Bytes DeviceBlob(const std::vector<std::pair<std::uint8_t, std::size_t>> &device
 }
 
 void AddFirmwareSeeds(Seeds &seeds) {
-  seeds["pfat_image"] = {PfatImage(2, 0x100, 0x20, 0x30), PfatImage(1, 0x1000, 0x40, 0x80)};
-  seeds["nrx_image"] = {NrxImage(0x40, std::nullopt, 0x400), NrxImage(0x54, 0x40, 0x800)};
+  // Blocks the simulated firmware takes (their data at the flash's base),
+  // one it refuses (a certificate made with another key), an unsigned one.
+  const std::uint32_t flashBase = 0xFFF00000;  // the PFAT target's 1 MiB flash
+  seeds["pfat_image"] = {
+      PfatImage{.rom = Bytes(0x3000, 0x5A), .romBlockSize = 0x1000, .flashBase = flashBase}.build(),
+      PfatImage{.rom = Bytes(0x400, 0x6B), .romBlockSize = 0x100, .flashBase = flashBase,
+                .headerBlockSize = 0x20, .certificateBlockSize = 0x30, .signingKey = 1}.build(),
+      PfatImage{.rom = Bytes(0x200, 0x7C), .romBlockSize = 0x100, .withCertificates = false}.build()};
+  seeds["nrx_image"] = {NrxFile{.fd = Bytes(0x400, 0x33)}.build(),
+                        NrxFile{.fd = Bytes(0x800, 0x33), .headerLength = 0x54, .bisLength = 0x40}.build(),
+                        NrxFile{.fd = Bytes(0x40, 0x44), .bisLength = 0x80}.build()};
   seeds["device_firmware"] = {DeviceBlob({{1, 0x800}}), DeviceBlob({{1, 0x100}, {2, 0x600}}), DeviceBlob({{3, 16}})};
   // One selector byte per decoded function, then nothing laid over the
   // firmware's own answer, or a few flipped bytes.

@@ -8,7 +8,7 @@
 #include "harness/fuzz_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  fuzz::Firmware();
+  fuzz::Firmware().handler().ClearCalls();
   fuzz::MemoryBalance Balance;
   const UINT32 Length = static_cast<UINT32>(Size);
 

@@ -25,6 +25,16 @@ class OemSecureFlash : public UpdateBodyTest {
       if (call.size != 0) passes.push_back(call.pass);
     return passes;
   }
+  // The file is refused as malformed: no report to the firmware, no pass.
+  void ExpectRefusedBeforeTheUpdate(const Bytes &bad) {
+    WriteImage("BAD.NRX", bad);
+    Start();
+    EXPECT_FALSE(Run({u"BAD.NRX"}));
+    EXPECT_THAT(Console(), HasSubstr("NRX image checksum fail!\r\n"));
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(Passes(), std::vector<uint8_t>{});
+    EXPECT_TRUE(Flash() == oldFlash);
+  }
   const Bytes file;
 };
 
@@ -122,12 +132,15 @@ TEST_F(OemSecureFlash, APlainImageIsRefusedOnAnOemSecurePlatform) {
 }
 
 TEST_F(OemSecureFlash, AFileWithAWrongCrcIsRefusedBeforeTheUpdateBegins) {
-  WriteImage("BAD.NRX", NrxFile{.fd = newImage, .badFdChecksum = true}.build());
-  Start();
-  EXPECT_FALSE(Run({u"BAD.NRX"}));
-  EXPECT_THAT(Console(), HasSubstr("NRX image checksum fail!\r\n"));
-  EXPECT_TRUE(Reports().empty());
-  EXPECT_EQ(Passes(), std::vector<uint8_t>{});
+  ExpectRefusedBeforeTheUpdate(NrxFile{.fd = newImage, .badFdChecksum = true}.build());
+}
+
+// A "$BIS" FD that is no whole number of 512 KiB moves back by the rest;
+// here the rest is longer than the header and block before it, so the FD
+// would start before the file.
+TEST_F(OemSecureFlash, AFileWhoseFdWouldStartBeforeItIsRefusedBeforeTheUpdateBegins) {
+  const Bytes fd(newImage.begin(), newImage.end() - 0x10);
+  ExpectRefusedBeforeTheUpdate(NrxFile{.fd = fd, .bisLength = 0x10}.build());
 }
 
 }  // namespace
