@@ -47,9 +47,10 @@ constexpr FaultClass kAll00 = FaultClass::ShortAnswer;
 
 // Failures every run goes on after, as the code that meets them says.
 const std::vector<IgnoredFailure> kIgnoredEverywhere = {
-    {0x00, {},
+    {0x00, {kNotSupported, kOther, kPersisting, kCopy, kAllFF, kAll00},
      "variable reads: the override variables and SetupMode have their own rules for a failed read (both override "
-     "variables deleted, secure boot taken as capable); the run goes on"},
+     "variables deleted, secure boot taken as capable); SetupMode's value is not looked at (a record of zeros is a "
+     "readable variable, one of FFh an oversized answer, a failed read); the run goes on"},
     {0x1F, {}, "hook points: the callers go on whatever the firmware answers"},
     {0x83, {kNotSupported}, "no reserved memory: the channel uses page buffers"},
     {0x11, {kAllFF, kAll00},
