@@ -133,11 +133,20 @@ Held Larger(const Held &a, const Held &b) {
   return {std::max(a.pages, b.pages), std::max(a.poolBlocks, b.poolBlocks), std::max(a.poolBytes, b.poolBytes)};
 }
 
+// The completion EndProgram sent last: action and status.
+using Completion = std::optional<std::pair<unsigned, unsigned>>;
+
+std::string Describe(const Completion &completion) {
+  return completion ? "action " + Hex2(completion->first) + ", status " + Hex2(completion->second) : "none";
+}
+
 // The clean runs' results: the scenario's, and its fallback route's.
 struct CleanRuns {
   bool result = true;
   Held held;
   Held fallbackHeld;
+  Completion completion;
+  Completion fallbackCompletion;
 };
 
 std::string RunOnce(const Scenario &scenario, const MatrixRow *row, std::span<const IgnoredFailure> ignored,
@@ -169,13 +178,17 @@ std::string RunOnce(const Scenario &scenario, const MatrixRow *row, std::span<co
     bool survives = row == nullptr;
     std::string why = "clean run";
     Held cleanHeld = clean.held;
+    std::vector<Completion> cleanCompletions = {clean.completion};
     if (row != nullptr && RetriedAway(*row)) {
       survives = true;
       why = "retried";
     } else if (const IgnoredFailure *entry = row != nullptr ? FindIgnored(*row, ignored) : nullptr) {
       survives = true;
       why = std::string("ignored: ") + entry->reason;
-      if (entry->fallback) cleanHeld = Larger(clean.held, clean.fallbackHeld);
+      if (entry->fallback) {
+        cleanHeld = Larger(clean.held, clean.fallbackHeld);
+        cleanCompletions.push_back(clean.fallbackCompletion);
+      }
     }
     const bool cleanResult = clean.result;
     std::vector<std::string> problems = laptop.Problems();
@@ -186,6 +199,23 @@ std::string RunOnce(const Scenario &scenario, const MatrixRow *row, std::span<co
       for (const sim::CompletionRequest &completion : laptop.live().completions)
         if (completion.status == 1 || completion.status == 2)
           problems.push_back("EndProgram sent completion status " + Hex2(completion.status) + " after a failed run");
+    // The completion: after a failure every run sends Return To OS, AP
+    // Terminated, but one whose channel never opened (83h refused: another
+    // tool holds the reserved memory) raises no SMI after it and sends none;
+    // a run that survives sends what its clean run sent (unless the fault hit
+    // the completion call itself).
+    const std::vector<sim::CompletionRequest> &sent = laptop.live().completions;
+    const Completion completion =
+        sent.empty() ? Completion{} : Completion{{unsigned{sent.back().action}, unsigned{sent.back().status}}};
+    if (row == nullptr) {
+      if (completion) out << "K " << completion->first << " " << completion->second << "\n";
+    } else if (row->call.function != 0x16) {
+      const Completion failed = row->call.function == 0x83 ? Completion{} : Completion{{0u, 0u}};
+      const std::vector<Completion> expected = survives ? cleanCompletions : std::vector<Completion>{failed};
+      if (std::find(expected.begin(), expected.end(), completion) == expected.end())
+        problems.push_back("EndProgram sent the completion " + Describe(completion) + ", where " +
+                           Describe(expected.front()) + " belongs");
+    }
     const size_t limit = survives ? SIZE_MAX : row->call.index;
     if (std::string changed = ChangedOutsideWrites(laptop, before, limit); !changed.empty()) problems.push_back(changed);
     const Held held{ownPages() - heldBefore.pages, memory.PoolBlocksInUse() - heldBefore.poolBlocks,
@@ -224,6 +254,7 @@ std::string RunOnce(const Scenario &scenario, const MatrixRow *row, std::span<co
 
 struct Outcome {
   bool result = false;
+  Completion completion;
   bool copyNotReached = false;
   std::vector<std::string> problems;
   std::vector<RecordedCall> calls;
@@ -242,6 +273,12 @@ Outcome Parse(const ChildResult &child) {
   while (std::getline(in, line)) {
     if (line.rfind("R ", 0) == 0) outcome.result = line[2] == '1';
     if (line == "N") outcome.copyNotReached = true;
+    if (line.rfind("K ", 0) == 0) {
+      std::istringstream fields(line.substr(2));
+      unsigned action = 0, status = 0;
+      fields >> action >> status;
+      outcome.completion = {{action, status}};
+    }
     if (line.rfind("M ", 0) == 0) {
       std::istringstream fields(line.substr(2));
       fields >> outcome.held.pages >> outcome.held.poolBlocks >> outcome.held.poolBytes;
@@ -328,7 +365,7 @@ void RunFaultMatrix(const Scenario &scenario, std::span<const IgnoredFailure> ig
         << scenario.name << " fallback clean run: " << testing::PrintToString(fallbackClean.problems);
     ASSERT_TRUE(fallbackClean.result) << scenario.name << " fallback clean run failed";
   }
-  const CleanRuns cleanRun{clean.result, clean.held, fallbackClean.held};
+  const CleanRuns cleanRun{clean.result, clean.held, fallbackClean.held, clean.completion, fallbackClean.completion};
 
   std::vector<MatrixRow> rows = GenerateRows(clean.calls);
   // FAULT_MATRIX_ROWS=text keeps the rows whose description holds the text.

@@ -6,7 +6,9 @@
 //   survive (a single failure its retry rule tries again, or a row of the
 //   scenario's table of ignored failures), when it is the clean run's result;
 // - after a FALSE result the completion sent by EndProgram is no success
-//   (neither Flash Entire nor Flash Partial);
+//   (neither Flash Entire nor Flash Partial), and the last one is Return To
+//   OS, AP Terminated (none when the channel never opened); a run that
+//   survives sends the completion of its clean run (or of its fallback's);
 // - the flash outside the blocks written before the fault (every block the
 //   run wrote, when the run survives the fault) is as it was;
 // - after EndProgram the driver holds no more pages, pool blocks or pool
