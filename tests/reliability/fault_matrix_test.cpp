@@ -231,9 +231,9 @@ TEST(FaultMatrix, PfatUpdate) {
        "the OEM secure-flash probe: a status other than 0 and EFh means an OEM secure platform; on a PFAT platform a "
        "PFAT image takes the 42h route first",
        0},
-      {0x17, {kOther, kPersisting, kCopy, kAllFF, kAll00},
-       "the PFAT block table: a region map that cannot be read or has no BIOS region puts the BIOS base at the ROM "
-       "base, which is where this board's BIOS region starts",
+      {0x17, {kAllFF, kAll00},
+       "the PFAT block table: a region map without a BIOS region (a list that ends at once, or of other types) puts "
+       "the BIOS base at the ROM base",
        0},
       kClosingReport,
   });

@@ -78,6 +78,20 @@ TEST_F(PfatFlash, ARefusedBlockEndsTheFlashAndKeepsTheBlocksBefore) {
   EXPECT_EQ(live().completions, (std::vector<sim::CompletionRequest>{{0, 0, 0}}));
 }
 
+// Which blocks are protected rests on where the BIOS region starts.
+TEST_F(PfatFlash, ARegionMapThatCannotBeReadSendsNoBlock) {
+  WritePfat(Pfat());
+  Start();
+  handler().SetStanding(0x17, sim::ScriptStep::Status(0x03));
+  EXPECT_FALSE(Run({u"BIOS.BIN"}));
+
+  EXPECT_EQ(CountTaken(0x42), 0u);
+  EXPECT_EQ(CountTaken(0x15), 0u);
+  EXPECT_TRUE(Flash() == oldFlash);
+  EXPECT_EQ(Reports(), (std::vector<sim::OemOdmReport>{{1, 0}, {2, 2}}));
+  EXPECT_EQ(live().completions, (std::vector<sim::CompletionRequest>{{0, 0, 0}}));
+}
+
 TEST_F(PfatFlash, ACertificateTheFirmwareRefusesWritesNothing) {
   PfatImage pfat = Pfat();
   pfat.signingKey = 0x12345678;

@@ -120,6 +120,9 @@ BOOLEAN RunPfatFlash(const UINT8 *Rom, UINT32 RomSize, const UINT8 *Header, UINT
   if (BlockBytes > 0xFFFFFFFFull) return RunEnd(FALSE, u"Block size incorrect");
 
   SetReservedBlock_13h();
+  // Where the BIOS region starts decides which PFAT blocks are protected: a
+  // region map that cannot be read leaves that unknown, so nothing is sent.
+  if (!SMI_GetExternalRegionMap(NULL, 0)) return RunEnd(FALSE, u"Get region map failed");
   BlockEntry *Table = GetPfatBlockTable(G.Count, G.RomBlockSize);
   if (Table == NULL) return RunEnd(FALSE, u"Allocate memory failed");
   UINT32 LastToWrite = 0;
