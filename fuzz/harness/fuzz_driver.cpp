@@ -28,6 +28,9 @@ front_end::FrontEnd &Driver() {
   static front_end::FrontEnd *driver = [] {
     sim::SetFailureHandler(OnPlatformFailure);
     auto *made = new front_end::FrontEnd([](const std::string &message) { Fail("front end: " + message); });
+    // Freed pool blocks come back after 16 MiB instead of the whole pool: a
+    // target's inputs then reuse pages already touched, not fresh ones.
+    made->Platform().Memory().SetPoolBumpBytes(16ull << 20);
     if (made->LoadDriver().status != EFI_SUCCESS) Fail("the driver did not load");
     UefiLibInitialize(nullptr, made->Platform().SystemTable());
     InitialIniConfig();

@@ -73,9 +73,20 @@ void CheckPassToFirmwareTables() {
   }
 }
 
+// The search the index must agree with: the first place of Pattern in
+// [Text, Text + Size). libc's memmem, outside the coverage hooks, so that the
+// check does not cost more than the loading it checks.
+bool Search(const CHAR8 *Text, UINT32 Size, const CHAR8 *Pattern, UINT32 Length, UINT32 *Offset) {
+  const void *Found = memmem(Text, Size, Pattern, Length);
+  if (Found == nullptr) return false;
+  *Offset = static_cast<UINT32>(static_cast<const CHAR8 *>(Found) - Text);
+  return true;
+}
+
 // The index answers every lookup as a search of the whole lower-case copy
 // would: the same first match for each section header and for each key of
-// the section's body, and the same text end of the body.
+// the section's body, and the same text end of the body; so does the
+// getters' section lookup, also when it answers from memory.
 void CheckIndexAgainstSearch() {
   if (IniText.Lower == nullptr) return;
   for (const SectionRecord &Entry : kSections) {
@@ -84,14 +95,24 @@ void CheckIndexAgainstSearch() {
     UINT32 Indexed = 0, Searched = 0;
     const UINT32 Length = static_cast<UINT32>(std::strlen(Pattern));
     const BOOLEAN Found = FindInIniText(Pattern, 0, IniText.Length, &Indexed);
-    FUZZ_CHECK(Found == FindBytePattern(IniText.Lower, IniText.Length, Pattern, Length, &Searched));
+    FUZZ_CHECK(Found == Search(IniText.Lower, IniText.Length, Pattern, Length, &Searched));
+    // The section lookup of the getters, asked twice (the second answer is
+    // the one it remembered), says the same.
+    for (int Ask = 0; Ask < 2; ++Ask) {
+      UINT32 Header = 0, Start = 0, End = 0;
+      FUZZ_CHECK(FindIniSectionBody(Entry.Section->Name, &Header, &Start, &End) == Found);
+      if (Found) FUZZ_CHECK(Header == Searched && Start == Searched + Length);
+    }
     if (!Found) continue;
     FUZZ_CHECK(Indexed == Searched);
     UINT32 BodyStart = Indexed + Length, BodyEnd = 0, Open = 0;
     if (!FindInIniText("[", BodyStart, IniText.Length, &BodyEnd)) BodyEnd = IniText.Length;
-    FUZZ_CHECK(FindBytePattern(IniText.Lower + BodyStart, IniText.Length - BodyStart, "[", 1, &Open)
+    FUZZ_CHECK(Search(IniText.Lower + BodyStart, IniText.Length - BodyStart, "[", 1, &Open)
                    ? BodyStart + Open == BodyEnd
                    : BodyEnd == IniText.Length);
+    UINT32 Header = 0, Start = 0, End = 0;
+    FindIniSectionBody(Entry.Section->Name, &Header, &Start, &End);
+    FUZZ_CHECK(End == BodyEnd);
     for (UINT16 k = 0; k < Entry.Section->KeyCount; ++k) {
       const IniKeyDesc &Key = Entry.Section->Keys[k];
       if (Key.Key == nullptr) continue;
@@ -101,8 +122,8 @@ void CheckIndexAgainstSearch() {
       if (!FormIniPattern(KeyPattern, INI_KEY_PATTERN_MAX, 0, Name, '=')) continue;
       const UINT32 KeyLength = static_cast<UINT32>(std::strlen(KeyPattern));
       const BOOLEAN KeyFound = FindInIniText(KeyPattern, BodyStart, BodyEnd, &Indexed);
-      FUZZ_CHECK(KeyFound == FindBytePattern(IniText.Lower + BodyStart, BodyEnd - BodyStart, KeyPattern, KeyLength,
-                                             &Searched));
+      FUZZ_CHECK(KeyFound ==
+                 Search(IniText.Lower + BodyStart, BodyEnd - BodyStart, KeyPattern, KeyLength, &Searched));
       if (KeyFound) FUZZ_CHECK(Indexed == BodyStart + Searched);
     }
   }

@@ -205,11 +205,7 @@ void Arena::FreePlatformPages(uint64_t address, uint64_t bytes) {
 // ---- pool ----
 
 uint64_t Arena::TakePoolRange(uint64_t total) {
-  if (total <= kPoolLimit - poolTop_) {
-    uint64_t start = poolTop_;
-    poolTop_ += total;
-    return start;
-  }
+  if (total <= kPoolLimit - poolTop_ && poolTop_ - kPoolBase < poolBump_) return BumpPoolRange(total);
   // The bump region is used up: reuse freed ranges (until then they stay
   // poisoned, which catches late use after free).
   for (auto it = freeRanges_.begin(); it != freeRanges_.end(); ++it) {
@@ -221,7 +217,14 @@ uint64_t Arena::TakePoolRange(uint64_t total) {
     freedUser_.erase(freedUser_.lower_bound(start), freedUser_.lower_bound(start + total));
     return start;
   }
-  return 0;
+  // Past a shortened bump region, what no freed range holds still bumps.
+  return total <= kPoolLimit - poolTop_ ? BumpPoolRange(total) : 0;
+}
+
+uint64_t Arena::BumpPoolRange(uint64_t total) {
+  uint64_t start = poolTop_;
+  poolTop_ += total;
+  return start;
 }
 
 void Arena::ReleasePoolRange(uint64_t start, uint64_t total) {

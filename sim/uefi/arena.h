@@ -67,6 +67,12 @@ class Arena {
   void KeepFreedContents(bool keep) { keepFreed_ = keep; }
   const std::vector<std::vector<uint8_t>> &FreedContents() const { return freedContents_; }
 
+  // Freed pool ranges are reused once this many bytes were handed out from
+  // the pool's start (default: the whole pool). A long-running client, such
+  // as a fuzz target, shortens it so that its blocks land on pages already
+  // touched instead of fresh ones.
+  void SetPoolBumpBytes(uint64_t bytes) { poolBump_ = bytes; }
+
   // Platform-owned memory (ACPI tables, loaded images): pages below the given
   // limit that are not counted as the client's and that the client cannot free.
   // Answers 0 when no room is left (after reporting a failure).
@@ -96,6 +102,7 @@ class Arena {
   void MarkPages(uint64_t address, uint64_t pages, PageState state);
   void FreeRun(uint64_t address, uint64_t pages);
   uint64_t TakePoolRange(uint64_t total);
+  uint64_t BumpPoolRange(uint64_t total);
   void ReleasePoolRange(uint64_t start, uint64_t total);
   void CheckRedZones(uint64_t user, const PoolBlock &block);
   static bool TakeAllowance(std::optional<uint64_t> &left);
@@ -108,6 +115,7 @@ class Arena {
   std::map<uint64_t, uint64_t> freedUser_;   // user addresses once handed out -> size
   std::map<uint64_t, uint64_t> freeRanges_;  // reusable pool ranges, start -> length
   uint64_t poolTop_ = kPoolBase;
+  uint64_t poolBump_ = kPoolLimit - kPoolBase;
   uint64_t poolBytes_ = 0;
   uint64_t peakBytes_ = 0;
   bool keepFreed_ = false;

@@ -48,4 +48,15 @@ TEST_F(SettingsTest, EditInPlaceMovesTheIndex) {
   EXPECT_EQ(GetIniDecimal("T", "e", 99, 0), 5u);
 }
 
+// The getters remember the last section's place; a shorter value moves the
+// next section nearer, and the section read before the edit ends before it.
+TEST_F(SettingsTest, ASectionReadBeforeAnEditEndsWhereTheEditMovedIt) {
+  Load("[A]\nk=1111111111\n[B]\nm=2\nzzzzzzzzzz\n");
+  ASSERT_EQ(GetIniDecimal("A", "k", 99, 0), 1111111111u);
+  ASSERT_TRUE(SetProfileString("A", "k", "3"));
+  EXPECT_EQ(GetIniDecimal("A", "k", 99, 0), 3u);
+  EXPECT_EQ(GetIniDecimal("A", "m", 99, 0), 99u);
+  EXPECT_EQ(GetIniDecimal("B", "m", 99, 0), 2u);
+}
+
 }  // namespace

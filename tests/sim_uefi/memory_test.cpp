@@ -99,6 +99,23 @@ TEST_F(MemoryTest, PoolBlocksLieAbove256MiBAndAreTracked) {
   EXPECT_TRUE(failures.empty());
 }
 
+// A freed block's range is handed out again only once the bump region is
+// used up; a shortened one reuses it at once, and a block no freed range
+// holds still goes above.
+TEST_F(MemoryTest, AShortenedBumpRegionReusesFreedRanges) {
+  platform.Memory().SetPoolBumpBytes(0x1000);
+  VOID *first = nullptr, *second = nullptr, *large = nullptr;
+  ASSERT_EQ(bs()->AllocatePool(EfiBootServicesData, 0x2000, &first), EFI_SUCCESS);
+  ASSERT_EQ(bs()->FreePool(first), EFI_SUCCESS);
+  ASSERT_EQ(bs()->AllocatePool(EfiBootServicesData, 0x2000, &second), EFI_SUCCESS);
+  EXPECT_EQ(second, first);
+  ASSERT_EQ(bs()->AllocatePool(EfiBootServicesData, 0x3000, &large), EFI_SUCCESS);
+  EXPECT_GT(reinterpret_cast<uint64_t>(large), reinterpret_cast<uint64_t>(second) + 0x2000);
+  EXPECT_EQ(bs()->FreePool(second), EFI_SUCCESS);
+  EXPECT_EQ(bs()->FreePool(large), EFI_SUCCESS);
+  EXPECT_TRUE(failures.empty());
+}
+
 TEST_F(MemoryTest, PoolMisuseIsReported) {
   VOID *block = nullptr;
   ASSERT_EQ(bs()->AllocatePool(EfiBootServicesData, 64, &block), EFI_SUCCESS);

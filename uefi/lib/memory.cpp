@@ -3,14 +3,23 @@
 // bulk data such as flash images.
 #include "uefi/memory.h"
 
+// The fuzz build's coverage hooks stay out of the fill and copy loops: they
+// decide nothing about the bytes they move, and tracing every word of them
+// cost most of the time of a settings load.
+#if defined(__clang__)
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NO_COVERAGE
+#endif
+
 namespace {
 
 typedef UINT64 __attribute__((may_alias)) Word;
 constexpr UINTN kWord = sizeof(Word);
 
-bool Aligned(uintptr_t a, uintptr_t b) { return ((a | b) & (kWord - 1)) == 0; }
+NO_COVERAGE bool Aligned(uintptr_t a, uintptr_t b) { return ((a | b) & (kWord - 1)) == 0; }
 
-void CopyForward(UINT8 *d, const UINT8 *s, UINTN n) {
+NO_COVERAGE void CopyForward(UINT8 *d, const UINT8 *s, UINTN n) {
   while (n > 0 && !Aligned(reinterpret_cast<uintptr_t>(d), 0)) {
     *d++ = *s++;
     --n;
@@ -22,7 +31,7 @@ void CopyForward(UINT8 *d, const UINT8 *s, UINTN n) {
   while (n-- > 0) *d++ = *s++;
 }
 
-void CopyBackward(UINT8 *d, const UINT8 *s, UINTN n) {
+NO_COVERAGE void CopyBackward(UINT8 *d, const UINT8 *s, UINTN n) {
   d += n;
   s += n;
   while (n > 0 && !Aligned(reinterpret_cast<uintptr_t>(d), 0)) {
@@ -41,7 +50,7 @@ void CopyBackward(UINT8 *d, const UINT8 *s, UINTN n) {
 
 }  // namespace
 
-VOID *SetMem(VOID *Buffer, UINTN Length, UINT8 Value) {
+NO_COVERAGE VOID *SetMem(VOID *Buffer, UINTN Length, UINT8 Value) {
   if (Buffer == nullptr) return Buffer;
   UINT8 *d = static_cast<UINT8 *>(Buffer);
   while (Length > 0 && !Aligned(reinterpret_cast<uintptr_t>(d), 0)) {

@@ -52,10 +52,29 @@ BOOLEAN FindInIniText(const CHAR8 *Pattern, UINT32 Start, UINT32 End, UINT32 *Of
 
 BOOLEAN FindIniSectionBody(const CHAR8 *Section, UINT32 *Header, UINT32 *BodyStart, UINT32 *BodyEnd) {
   if (!FormIniPattern(SectionPattern, INI_SECTION_PATTERN_MAX, '[', Section, ']')) return FALSE;
-  if (!FindInIniText(SectionPattern, 0, IniText.Length, Header)) return FALSE;
-  *BodyStart = *Header + PatternLength(SectionPattern);
-  if (!FindInIniText("[", *BodyStart, IniText.Length, BodyEnd)) *BodyEnd = IniText.Length;
-  return TRUE;
+  IniTextIndex &Index = IniText.Index;
+  // The text has not changed since the index was built: the same header
+  // has the same answer.
+  if (Index.Built && AsciiStrCmp(Index.LastSection, SectionPattern) == 0) {
+    if (!Index.LastFound) return FALSE;
+    *Header = Index.LastHeader;
+    *BodyStart = Index.LastBodyStart;
+    *BodyEnd = Index.LastBodyEnd;
+    return TRUE;
+  }
+  const BOOLEAN Found = FindInIniText(SectionPattern, 0, IniText.Length, Header);
+  if (Found) {
+    *BodyStart = *Header + PatternLength(SectionPattern);
+    if (!FindInIniText("[", *BodyStart, IniText.Length, BodyEnd)) *BodyEnd = IniText.Length;
+  }
+  if (Index.Built) {
+    CopyBuffer(Index.LastSection, SectionPattern, sizeof(SectionPattern));
+    Index.LastFound = Found;
+    Index.LastHeader = Found ? *Header : 0;
+    Index.LastBodyStart = Found ? *BodyStart : 0;
+    Index.LastBodyEnd = Found ? *BodyEnd : 0;
+  }
+  return Found;
 }
 
 BOOLEAN ReadIniKey(const CHAR8 *Section, const CHAR8 *Key, CHAR8 *Value, UINT32 ValueSize, UINT8 Record) {

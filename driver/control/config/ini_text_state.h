@@ -17,6 +17,13 @@ struct IniTextIndex {
   UINT32 *Next;
   UINT32 *Heads;
   BOOLEAN Built;
+  // The section header of the last lookup and where its body lies: the keys
+  // of a section are read one after another. Gone with the index.
+  CHAR8 LastSection[INI_SECTION_PATTERN_MAX + 1];
+  BOOLEAN LastFound;
+  UINT32 LastHeader;
+  UINT32 LastBodyStart;
+  UINT32 LastBodyEnd;
 };
 
 // IniText: the installed text (NUL after its last byte), its copy with only
