@@ -5,7 +5,9 @@
 
 #include "component_name.h"
 #include "base/console.h"
+#include "base/memory_helpers.h"
 #include "control/run/run_setup.h"
+#include "firmware/transport/smi_buffers.h"
 #include "flash_engine_protocol.h"
 #include "image_slots.h"
 #include "uefi/globals.h"
@@ -62,6 +64,14 @@ extern "C" EFI_STATUS EFIAPI FlashDriverEntryPoint(EFI_HANDLE ImageHandle, EFI_S
 EFI_STATUS EFIAPI FlashDriverUnload(EFI_HANDLE ImageHandle) {
   FreeResource();
   gBS->UninstallProtocolInterface(ImageHandle, &gEfiComponentNameProtocolGuid, &gFlashComponentName);
-  gBS->UninstallProtocolInterface(ImageHandle, &gFlashEngineProtocolGuid, &gFlashEngine);
+  // What the runs kept for the rest of the load (the image read, the update
+  // buffer, the settings texts, the ROM map lists, the channel's page
+  // buffers) goes with the driver. A copy that holds no engine ran nothing:
+  // it leaves the memory alone (in the host build the copies share their
+  // globals).
+  if (!EFI_ERROR(gBS->UninstallProtocolInterface(ImageHandle, &gFlashEngineProtocolGuid, &gFlashEngine))) {
+    FreeSmiPageBuffers();
+    FreeAllTrackedMemory();
+  }
   return EFI_SUCCESS;
 }

@@ -60,6 +60,16 @@ void FreeMemory(VOID **Pointer) {
   *Pointer = nullptr;
 }
 
+void FreeAllTrackedMemory() {
+  while (TrackedAllocationList != nullptr) {
+    TrackedAllocation *Node = TrackedAllocationList;
+    TrackedAllocationList = Node->Next;
+    ZeroMem(Node->Buffer, Node->Size);
+    gBS->FreePool(Node->Buffer);
+    gBS->FreePool(Node);
+  }
+}
+
 void ZeroBuffer(VOID *Buffer, UINT32 Size) {
   if (Buffer != nullptr) ZeroMem(Buffer, Size);
 }

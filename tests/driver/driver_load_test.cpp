@@ -1,6 +1,7 @@
 // Loading and unloading the driver: the protocols it installs and removes.
 #include <gtest/gtest.h>
 
+#include "base/memory_helpers.h"
 #include "flash_driver.h"
 #include "image_slots.h"
 #include "support/front_end.h"
@@ -111,6 +112,26 @@ TEST(DriverUnload, RemovesBothProtocols) {
   EXPECT_EQ(fe.Platform().UnloadImage(load.handle), EFI_SUCCESS);
   EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gFlashEngineProtocolGuid), 0u);
   EXPECT_EQ(fe.Platform().Protocols().CountInstalled(gEfiComponentNameProtocolGuid), 0u);
+}
+
+// What a run keeps for the rest of the load (its image, update buffer,
+// settings) is freed with the driver, zeroed; a copy that holds no engine
+// frees nothing.
+TEST(DriverUnload, FreesWhatTheRunsKept) {
+  FrontEnd fe;
+  sim::LoadResult first = fe.LoadDriver();
+  sim::LoadResult second = fe.LoadDriver();
+  sim::Arena &memory = fe.Platform().Memory();
+  const uint64_t blocksBefore = memory.PoolBlocksInUse();
+  auto *kept = static_cast<UINT8 *>(AllocateZeroMemory(64));
+  ASSERT_NE(kept, nullptr);
+  kept[0] = 0x5A;
+
+  EXPECT_EQ(fe.Platform().UnloadImage(second.handle), EFI_SUCCESS);
+  EXPECT_EQ(TrackedAllocationList->Buffer, kept);
+  EXPECT_EQ(fe.Platform().UnloadImage(first.handle), EFI_SUCCESS);
+  EXPECT_EQ(TrackedAllocationList, nullptr);
+  EXPECT_LE(memory.PoolBlocksInUse(), blocksBefore);
 }
 
 TEST(DriverUnload, AnswersSuccessWhenNothingIsInstalled) {

@@ -230,6 +230,12 @@ std::string RunOnce(const Scenario &scenario, const MatrixRow *row, std::span<co
                          " pages and " + std::to_string(cleanHeld.poolBlocks) + " blocks (" +
                          std::to_string(cleanHeld.poolBytes) + " bytes)");
     }
+    // Whatever the run kept for the driver's load goes with the driver.
+    if (const EFI_STATUS unloaded = laptop.Unload(); unloaded != EFI_SUCCESS)
+      problems.push_back("the driver's unload answered " + std::to_string(unloaded));
+    else if (laptop.PagesLeftBehind() != 0 || laptop.PoolBlocksLeftBehind() != 0)
+      problems.push_back("after the driver's unload " + std::to_string(laptop.PagesLeftBehind()) + " pages and " +
+                         std::to_string(laptop.PoolBlocksLeftBehind()) + " pool blocks are still allocated");
     if (!problems.empty()) problems.push_back("console: " + ConsoleTail(laptop));
     for (std::string problem : problems) {
       for (char &c : problem)

@@ -16,6 +16,8 @@
 //   work buffer, the image read, the settings texts: released at unload),
 //   the channel's page buffers aside; a row the run survives through its
 //   fallback route may keep what the clean run of that route keeps;
+// - after the driver's unload nothing of its memory is left: no page and no
+//   pool block beyond what the platform held before the load;
 // - nothing crashed and the platform reported no misuse.
 #pragma once
 

@@ -70,6 +70,9 @@ const std::vector<IgnoredFailure> kIgnoredEverywhere = {
     {0x16, {}, "EndProgram's completion: the run's result was given before it"},
 };
 
+// The OEM/ODM call after the flash: its answer is not tested.
+const IgnoredFailure kClosingReport = {0x1A, {kPersisting}, "the report after the flash: the flash is done and verified", 1};
+
 TEST(FaultMatrix, ShellBiosUpdate) {
   const Scenario scenario{"shell BIOS update",
                           [](Laptop &laptop) {
@@ -78,12 +81,9 @@ TEST(FaultMatrix, ShellBiosUpdate) {
                           },
                           [](Laptop &laptop) { return laptop.RunShell({u"BIOS.BIN"}); }};
   std::vector<IgnoredFailure> ignored = kIgnoredEverywhere;
-  ignored.push_back({0x1A, {kPersisting}, "the report after the flash: the flash is done and verified", 1});
+  ignored.push_back(kClosingReport);
   RunFaultMatrix(scenario, ignored);
 }
-
-// The OEM/ODM call after the flash: its answer is not tested.
-const IgnoredFailure kClosingReport = {0x1A, {kPersisting}, "the report after the flash: the flash is done and verified", 1};
 
 // A scenario's own entries, then the shared ones (the first entry that
 // matches a row holds).

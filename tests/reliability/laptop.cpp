@@ -21,7 +21,23 @@ std::optional<std::string> Laptop::ReadFile(const std::string &name) { return tr
 void Laptop::Start() {
   firmware_.emplace(fe_.Platform(), board);
   volume_ = &fe_.AddVolume(dir_.Path());
-  if (fe_.LoadDriver(slots).status != EFI_SUCCESS) problems_.push_back("the driver did not load");
+  pagesBeforeLoad_ = platform().Memory().PagesInUse();
+  poolBlocksBeforeLoad_ = platform().Memory().PoolBlocksInUse();
+  const sim::LoadResult load = fe_.LoadDriver(slots);
+  if (load.status != EFI_SUCCESS) problems_.push_back("the driver did not load");
+  driver_ = load.handle;
+}
+
+EFI_STATUS Laptop::Unload() { return platform().UnloadImage(driver_); }
+
+uint64_t Laptop::PagesLeftBehind() {
+  const uint64_t now = platform().Memory().PagesInUse();
+  return now > pagesBeforeLoad_ ? now - pagesBeforeLoad_ : 0;
+}
+
+uint64_t Laptop::PoolBlocksLeftBehind() {
+  const uint64_t now = platform().Memory().PoolBlocksInUse();
+  return now > poolBlocksBeforeLoad_ ? now - poolBlocksBeforeLoad_ : 0;
 }
 
 bool Laptop::RunShell(std::vector<std::u16string> arguments) {

@@ -45,6 +45,11 @@ class Laptop {
   bool RunShell(std::vector<std::u16string> arguments);
   // UefrUzuviMain, then EndProgram.
   bool RunCapsule() { return fe_.RunCapsule(); }
+  // Unloads the driver; afterwards its own memory (pages and pool beyond what
+  // the platform held before the load) is what it left behind.
+  EFI_STATUS Unload();
+  uint64_t PagesLeftBehind();
+  uint64_t PoolBlocksLeftBehind();
 
   const std::vector<std::string> &Problems() const { return problems_; }
   // A scenario's own finding, reported with the platform's.
@@ -56,6 +61,9 @@ class Laptop {
   front_end::FrontEnd fe_;
   std::optional<sim::SimulatedFirmware> firmware_;
   sim::Volume *volume_ = nullptr;
+  EFI_HANDLE driver_ = nullptr;
+  uint64_t pagesBeforeLoad_ = 0;
+  uint64_t poolBlocksBeforeLoad_ = 0;
 };
 
 }  // namespace reliability_test

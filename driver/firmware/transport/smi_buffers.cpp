@@ -80,6 +80,12 @@ BOOLEAN AllocateSmiBuffers() {
   return TRUE;
 }
 
+VOID FreeSmiPageBuffers() {
+  SmiPhysicalBuffer *const Buffers[] = {&SmiBuffers.Buffer1, &SmiBuffers.Buffer2, &SmiBuffers.Capsule};
+  for (SmiPhysicalBuffer *Buffer : Buffers)
+    if (Buffer->AllocatedAddress != 0 && Buffer->Pages != 0) FreeSmiBuffer(Buffer);
+}
+
 BOOLEAN CopyToPhysicalMemory(UINT8 Which, const VOID *Data, UINT32 Length, UINT32 *PhysicalAddress) {
   SmiPhysicalBuffer *Buffer = SelectBuffer(Which);
   if (Buffer == NULL || (Data == NULL && Length != 0) || ZentiBufferCopyRefused()) return FALSE;

@@ -45,6 +45,9 @@ inline constexpr UINT32 SMI_BUFFER_REST = 0xFFFFFFFF;
 // Buffers 1 and 2 of 20000h bytes each in pages below 256 MB; nothing (TRUE)
 // when they are valid already or the reserved area is in use.
 BOOLEAN AllocateSmiBuffers();
+// Gives back the page buffers (the driver's unload); a buffer placed in the
+// firmware's reserved memory has no pages of the driver's.
+VOID FreeSmiPageBuffers();
 // Copies Length bytes to the start of the buffer (1, 2 or 3), growing a page
 // buffer first when it is too small; the buffer's physical address goes to
 // *PhysicalAddress when given.
