@@ -26,16 +26,6 @@ using Seeds = std::map<std::string, std::vector<Bytes>>;
 // The model name and version the default simulated board reports.
 constexpr const char *kBoardModel = "TRV Simulated 14";
 
-Bytes FullRom(const std::string &model, std::size_t size = 0) {
-  return RomImageBuilder(size)
-      .bvdt({.buildDate = Date{2023, 5, 19}, .buildTime = Time{1, 2, 3}, .version = "1.02", .modelName = model}, 0)
-      .modelList({model, "TRV-99"})
-      .versionList({"1.02", "9.99"})
-      .releaseDate({2023, 6, 30})
-      .regionMap({{0xFE, 0xFFF00000, 0x1000, 1}, {0x06, 0xFFE00000, 0x2000, 0}})
-      .build();
-}
-
 // The input split into words at NUL bytes, as the command-line targets read it.
 Bytes Words(const std::vector<std::string> &words) {
   Bytes out;
@@ -91,8 +81,8 @@ void AddCommandSeeds(Seeds &seeds) {
 }
 
 void AddImageSeeds(Seeds &seeds) {
-  const Bytes rom = FullRom(kBoardModel);
-  seeds["bvdt"] = {rom, FullRom("TRV-14", 0x2000), romImageForModel("TRV-15", "2.00")};
+  const Bytes rom = romImageWithEveryTable(kBoardModel);
+  seeds["bvdt"] = {rom, romImageWithEveryTable("TRV-14", 0x2000), romImageForModel("TRV-15", "2.00")};
 
   image_slots::SlotArea filled;
   filled.setData(image_slots::SlotId::Bios, rom).setData(image_slots::SlotId::Ini, toBytes("[Others]\r\nA=1\r\n"));
@@ -111,7 +101,7 @@ void AddImageSeeds(Seeds &seeds) {
   seeds["secure_capsule"] = {whole.build(), ecOnly.build(), broken.build()};
 
   MultiSkuCapsuleBuilder sku;
-  sku.leadingBytes(32).image(romImageForModel("TRV-13", "1.00")).image(FullRom(kBoardModel));
+  sku.leadingBytes(32).image(romImageForModel("TRV-13", "1.00")).image(romImageWithEveryTable(kBoardModel));
   MultiSkuCapsuleBuilder bad;
   bad.image(romImageForModel("TRV-13", "1.00")).countField(40).entryField(0, 0xFFFFFFF0, 0x20);
   seeds["multi_sku_capsule"] = {sku.build(), bad.build()};
@@ -156,11 +146,11 @@ void AddFirmwareSeeds(Seeds &seeds) {
   seeds["dravin64_options"] = {Words({"/f8", "/o0", "/ad"}), Words({"/h5", "/k", "/y"}), Words({"/ah"}),
                                Words({"/c9", "/bi"})};
 
-  const Bytes rom = FullRom(kBoardModel);
+  const Bytes rom = romImageWithEveryTable(kBoardModel);
   seeds["front_end_packages"] = {
       FrontEndPackage{.images = {{"MAIN.BIN", rom}}, .defaultArguments = "-all", .allowedOptions = "-bios /all"}
           .build(),
-      FrontEndPackage{.images = {{"A.BIN", rom}, {"B.BIN", FullRom("TRV-15")}},
+      FrontEndPackage{.images = {{"A.BIN", rom}, {"B.BIN", romImageWithEveryTable("TRV-15")}},
                       .ini = "[MULTI_FD]\r\nFlag=1\r\nFD#00=B.BIN\r\n",
                       .resources = {{"EC.BIN", Bytes(64, 0xEC)}}}
           .build(),

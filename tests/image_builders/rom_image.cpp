@@ -121,4 +121,14 @@ Bytes romImageForModel(const std::string &model, const std::string &version) {
       .build();
 }
 
+Bytes romImageWithEveryTable(const std::string &model, std::size_t size) {
+  return RomImageBuilder(size)
+      .bvdt({.buildDate = Date{2023, 5, 19}, .buildTime = Time{1, 2, 3}, .version = "1.02", .modelName = model}, 0)
+      .modelList({model, "TRV-99"})
+      .versionList({"1.02", "9.99"})
+      .releaseDate({2023, 6, 30})
+      .regionMap({{0xFE, 0xFFF00000, 0x1000, 1}, {0x06, 0xFFE00000, 0x2000, 0}})
+      .build();
+}
+
 }  // namespace image_builders

@@ -109,4 +109,9 @@ class RomImageBuilder {
 // 2023-05-19 12:34:56) and nothing else.
 Bytes romImageForModel(const std::string &model, const std::string &version);
 
+// An image (size 0: as small as its parts) with every table after its BVDT,
+// each right behind the one before: the model and version lists, the release
+// date and a region map of two entries.
+Bytes romImageWithEveryTable(const std::string &model, std::size_t size = 0);
+
 }  // namespace image_builders

@@ -19,18 +19,6 @@ namespace {
 
 using namespace image_builders;
 
-// Lists and the map after the table, each right behind the one before, so
-// that each prefix cuts one of them.
-Bytes FullRom(const std::string &model) {
-  return RomImageBuilder(0)
-      .bvdt({.buildDate = Date{2023, 5, 19}, .buildTime = Time{1, 2, 3}, .version = "1.02", .modelName = model}, 0)
-      .modelList({model, "TRV-99"})
-      .versionList({"1.02", "9.99"})
-      .releaseDate({2023, 6, 30})
-      .regionMap({{0xFE, 0xFFF00000, 0x1000, 1}, {0x06, 0xFFE00000, 0x2000, 0}})
-      .build();
-}
-
 template <typename Check>
 void ForEveryPrefix(const Bytes &input, Check check) {
   for (std::size_t length = 0; length <= input.size(); ++length) {
@@ -44,7 +32,7 @@ void ForEveryPrefix(const Bytes &input, Check check) {
 }
 
 TEST_F(LoadedDriver, BvdtReadersOnEveryPrefix) {
-  const Bytes rom = FullRom("TRV-14");
+  const Bytes rom = romImageWithEveryTable("TRV-14");
   auto info = std::make_unique<BvdtInfo>();
   ForEveryPrefix(rom, [&](const UINT8 *image, UINT32 size) {
     const bool found = GetBvdtInfoFromBuffer(image, size, info.get());
@@ -84,7 +72,7 @@ TEST_F(LoadedDriver, SecureCapsuleCheckOnEveryPrefix) {
 
 TEST_F(LoadedDriver, MultiSkuChoiceOnEveryPrefix) {
   MultiSkuCapsuleBuilder skus;
-  skus.leadingBytes(8).image(FullRom("TRV-14")).image(FullRom("TRV-15"));
+  skus.leadingBytes(8).image(romImageWithEveryTable("TRV-14")).image(romImageWithEveryTable("TRV-15"));
   const Bytes file = skus.build();
   ForEveryPrefix(file, [&](const UINT8 *buffer, UINT32 size) {
     UINT32 offset = 0, length = 0;
