@@ -126,17 +126,8 @@ std::vector<std::string> Leaks(Laptop &laptop) {
       check("an answer of ZENTI " + std::to_string(call.function), std::span<const uint8_t>(access.bytes));
   }
   sim::Arena &memory = laptop.platform().Memory();
-  auto checkMemory = [&](const std::string &where, uint64_t address, uint64_t size) {
-    if (address == 0 || size == 0 || !sim::Arena::Contains(address, size)) return;
-    const std::vector<uint8_t> bytes = memory.Read(address, size);
-    check(where, std::span<const uint8_t>(bytes));
-  };
-  for (uint8_t which : {SMI_BUFFER_1, SMI_BUFFER_2, SMI_CAPSULE_BUFFER})
-    if (const SmiPhysicalBuffer *buffer = GetSmiPhysicalBuffer(which))
-      checkMemory("ZENTI buffer " + std::to_string(which), buffer->Pointer, buffer->Size);
-  UINT32 base = 0;
-  UINT32 size = 0;
-  if (GetReservedMemoryArea(&base, &size)) checkMemory("the reserved area", base, size);
+  trevok_test::ForEachChannelBuffer(
+      memory, [&](const std::string &where, std::span<const uint8_t> bytes) { check(where, bytes); });
   for (const std::vector<uint8_t> &block : memory.FreedContents())
     check("a block the driver freed (" + std::to_string(block.size()) + " bytes)", std::span<const uint8_t>(block));
   return leaks;

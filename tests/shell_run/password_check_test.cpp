@@ -205,17 +205,9 @@ TEST_F(ShellRunTest, PasswordIsFoundNowhereAfterTheRun) {
             std::string_view(reinterpret_cast<const char *>(access.bytes.data()), access.bytes.size()));
   }
   // The physical buffers and the reserved area they lie in.
-  auto checkMemory = [&](const std::string &where, uint64_t address, uint64_t size) {
-    if (address == 0 || size == 0 || !sim::Arena::Contains(address, size)) return;
-    std::vector<uint8_t> bytes = fe.Platform().Memory().Read(address, size);
+  trevok_test::ForEachChannelBuffer(fe.Platform().Memory(), [&](const std::string &where, std::span<const uint8_t> bytes) {
     check(where, std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-  };
-  for (uint8_t which : {SMI_BUFFER_1, SMI_BUFFER_2, SMI_CAPSULE_BUFFER})
-    if (const SmiPhysicalBuffer *buffer = GetSmiPhysicalBuffer(which))
-      checkMemory("ZENTI buffer " + std::to_string(which), buffer->Pointer, buffer->Size);
-  UINT32 base = 0;
-  UINT32 size = 0;
-  if (GetReservedMemoryArea(&base, &size)) checkMemory("the reserved area", base, size);
+  });
   std::string found;
   for (const std::string &leak : leaks) found += leak + "\n";
   EXPECT_TRUE(leaks.empty()) << found;
