@@ -1,310 +1,47 @@
 #include "control/command_line/argument_parser.h"
 
-#include "control/output/banner.h"
-#include "control/files/command_line.h"
+#include "base/console.h"
+#include "base/log.h"
+#include "base/tokenizers.h"
 #include "control/command_line/consumed_arguments.h"
-#include "control/command_line/command_table.h"
-#include "control/command_line/force_type.h"
+#include "control/command_line/option_actions.h"
 #include "control/command_line/option_records.h"
 #include "control/command_line/option_values.h"
 #include "control/command_line/password_mask.h"
-#include "base/console.h"
+#include "control/config/override_variables.h"
+#include "control/files/command_line.h"
 #include "control/options/customer_parameter.h"
 #include "control/options/fd_extraction.h"
-#include "base/log.h"
-#include "control/config/override_variables.h"
-#include "control/options/address_range_option.h"
-#include "control/options/region_options.h"
-#include "control/options/retry_options.h"
-#include "base/number_helpers.h"
-#include "base/string_helpers.h"
-#include "base/tokenizers.h"
-#include "firmware/components/customize_data.h"
+#include "control/output/banner.h"
 #include "firmware/images/packages.h"
-#include "firmware/update/protect_area_flash.h"
-#include "firmware/layout/rom_region_types.h"
 #include "uefi/memory.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"
 
 namespace {
 
-// What a matched option does beyond writing its log line.
-enum class OptionAction : UINT8 {
-  SetIds,       // sets Id and, when not CMD_END, Id2
-  None,         // accepted; a pre-pass or the log set-up handled it
-  Acb,          // -ac cleared, -ab set
-  ForceRegion,  // SetSkipRegionType(Type), then Id
-  Bios,
-  RangeUpdate,  // -e:
-  Edt,
-  EcFile,       // -ecver:, -extec:
-  NativeMeFile,
-  ForceType,    // -ft:
-  OemId,
-  Password,     // -p=
-  ProtectArea,  // -pbi:
-  PwdPassword,  // -pwd:
-  SmiRetry,
-  VerifyRetry,
-};
-
-struct OptionRow {
-  const CHAR16 *Word;     // without the '-' or '/' prefix
-  BOOLEAN Exact;          // the token must end where the word ends
-  const CHAR16 *LogLine;  // NULL: no log line
-  OptionAction Action;
-  UINT8 Id;
-  UINT8 Id2;
-  UINT8 Type;  // region type of the force-flash options
-};
-
-// In the order the options are tried. Each token is matched against the
-// rows that begin with its first character, so the order inside a group is
-// the order that decides.
-constexpr OptionRow OptionTable[] = {
-    {u"h", TRUE, u" Command -h\r\n", OptionAction::SetIds, CMD_HELP, CMD_END, 0},
-    {u"?", TRUE, u" Command -h\r\n", OptionAction::SetIds, CMD_HELP, CMD_END, 0},
-    {u"ab", TRUE, u" Command -ab\r\n", OptionAction::SetIds, CMD_BATTERY_CHECK, CMD_END, 0},
-    {u"ac", TRUE, u" Command -ac\r\n", OptionAction::SetIds, CMD_NO_AC_CHECK, CMD_END, 0},
-    {u"acb", TRUE, u" Command -acb\r\n", OptionAction::Acb, CMD_END, CMD_END, 0},
-    {u"all", TRUE, u" Command -all\r\n", OptionAction::SetIds, CMD_FORCE_ALL, CMD_END, 0},
-    {u"alp", TRUE, u" Command -alp\r\n", OptionAction::SetIds, CMD_FORCE_ALP, CMD_END, 0},
-    {u"b", TRUE, u" Command -b\r\n", OptionAction::ForceRegion, CMD_FORCE_PEI, CMD_END, ROM_REGION_PEI},
-    {u"bios", TRUE, u" Command -bios\r\n", OptionAction::Bios, CMD_REGION_BIOS, CMD_END, 0},
-    {u"dbg", TRUE, u" Command -dbg\r\n", OptionAction::None, CMD_END, CMD_END, 0},
-    {u"dc", TRUE, u" Command -dc\r\n", OptionAction::SetIds, CMD_DISABLE_COMPARE, CMD_END, 0},
-    {u"desc", TRUE, u" Command -desc\r\n", OptionAction::SetIds, CMD_REGION_DESC, CMD_END, 0},
-    {u"di", TRUE, u" Command -di\r\n", OptionAction::SetIds, CMD_DISABLE_ID, CMD_END, 0},
-    {u"e:", FALSE, u" Command -e:\r\n", OptionAction::RangeUpdate, CMD_END, CMD_END, 0},
-    {u"ec", TRUE, u" Command -ec\r\n", OptionAction::SetIds, CMD_EC, CMD_REGION_EC, 0},
-    {u"ecp", TRUE, u" Command -ecp\r\n", OptionAction::SetIds, CMD_EC_PERCENT, CMD_END, 0},
-    {u"ecb", TRUE, u" Command -ecb\r\n", OptionAction::SetIds, CMD_EC_WITH_BIOS, CMD_END, 0},
-    {u"ecbp", TRUE, u" Command -ecbp\r\n", OptionAction::SetIds, CMD_EC_BIOS_PERCENT, CMD_END, 0},
-    {u"ec_crisis", TRUE, u" Command -ec_crisis\r\n", OptionAction::SetIds, CMD_EC_CRISIS, CMD_END, 0},
-    {u"eob", TRUE, u" Command -eob\r\n", OptionAction::SetIds, CMD_EC_ONLY_BIOS, CMD_END, 0},
-    {u"edt", FALSE, u" Command -edt\r\n", OptionAction::Edt, CMD_EDT, CMD_END, 0},
-    {u"ecver:", FALSE, u" Command -ecver:%s\r\n", OptionAction::EcFile, CMD_EC_VERSION, CMD_END, 0},
-    {u"extec:", FALSE, u" Command -extec:%s\r\n", OptionAction::EcFile, CMD_EXTERNAL_EC, CMD_END, 0},
-    {u"extrfd", TRUE, NULL, OptionAction::None, CMD_END, CMD_END, 0},
-    {u"fd", TRUE, u" Command -fd\r\n", OptionAction::ForceRegion, CMD_FORCE_DXE, CMD_END, ROM_REGION_DXE},
-    {u"fe", TRUE, u" Command -fe\r\n", OptionAction::ForceRegion, CMD_FORCE_EC, CMD_END, ROM_REGION_EC},
-    {u"fl", TRUE, u" Command -fl\r\n", OptionAction::ForceRegion, CMD_FORCE_LOGO, CMD_END, ROM_REGION_LOGO},
-    {u"fm", TRUE, u" Command -fm\r\n", OptionAction::ForceRegion, CMD_FORCE_MICROCODE, CMD_END,
-     ROM_REGION_MICROCODE},
-    {u"fn", TRUE, u" Command -fn\r\n", OptionAction::ForceRegion, CMD_FORCE_OEM_NVS, CMD_END,
-     ROM_REGION_OEM_NVS},
-    {u"fp", TRUE, u" Command -fp\r\n", OptionAction::ForceRegion, CMD_FORCE_PASSWORD, CMD_END,
-     ROM_REGION_PASSWORD},
-    {u"ft:", FALSE, u" Command -ft:\r\n", OptionAction::ForceType, CMD_FORCE_TYPE, CMD_END, 0},
-    {u"fv", TRUE, u" Command -fv\r\n", OptionAction::ForceRegion, CMD_FORCE_VARIABLE, CMD_END,
-     ROM_REGION_VARIABLE},
-    {u"forceit", TRUE, u" Command -forceit\r\n", OptionAction::SetIds, CMD_FORCE_IT, CMD_END, 0},
-    {u"g", TRUE, u" Command -g\r\n", OptionAction::SetIds, CMD_SAVE_ROM, CMD_END, 0},
-    {u"gbe", TRUE, u" Command -gbe\r\n", OptionAction::SetIds, CMD_REGION_GBE, CMD_END, 0},
-    {u"mc", TRUE, u" Command -mc\r\n", OptionAction::SetIds, CMD_SKIP_MODEL_CHECK, CMD_END, 0},
-    {u"me", TRUE, u" Command -me\r\n", OptionAction::SetIds, CMD_REGION_ME, CMD_END, 0},
-    {u"mfg", TRUE, u" Command -mfg\r\n", OptionAction::SetIds, CMD_MFG, CMD_END, 0},
-    {u"n", TRUE, u" Command -n\r\n", OptionAction::SetIds, CMD_NO_REBOOT, CMD_END, 0},
-    {u"nativeme:", FALSE, u" Command -nativeme:%s\r\n", OptionAction::NativeMeFile, CMD_NATIVE_ME,
-     CMD_END, 0},
-    {u"nopause", TRUE, u" Command -nopause\r\n", OptionAction::SetIds, CMD_NO_PAUSE, CMD_END, 0},
-    {u"OemCus", TRUE, u" Command -OemCus\r\n", OptionAction::None, CMD_END, CMD_END, 0},
-    {u"oemid:", FALSE, u" Command -oemid:%s\r\n", OptionAction::OemId, CMD_END, CMD_END, 0},
-    {u"p=", FALSE, u" Command -p=%s\r\n", OptionAction::Password, CMD_END, CMD_END, 0},
-    {u"pbi:", FALSE, u" Command -pbi:\r\n", OptionAction::ProtectArea, CMD_END, CMD_END, 0},
-    {u"pdr", TRUE, u" Command -pdr\r\n", OptionAction::SetIds, CMD_REGION_PDR, CMD_END, 0},
-    {u"pi", TRUE, u" Command -pi\r\n", OptionAction::SetIds, CMD_QUERY_BVDT, CMD_END, 0},
-    {u"pq", TRUE, u" Command -pq\r\n", OptionAction::SetIds, CMD_QUERY_PROTECT, CMD_END, 0},
-    {u"pr", TRUE, u" Command -pr\r\n", OptionAction::SetIds, CMD_QUERY_EXTERNAL, CMD_END, 0},
-    {u"ppriv", TRUE, u" Command -priv\r\n", OptionAction::SetIds, CMD_QUERY_PRIVATE, CMD_END, 0},
-    {u"priv", TRUE, u" Command -priv\r\n", OptionAction::SetIds, CMD_QUERY_PRIVATE, CMD_END, 0},
-    {u"pw", TRUE, u" Command -pw\r\n", OptionAction::SetIds, CMD_QUERY_WHOLE, CMD_END, 0},
-    {u"pwd:", FALSE, u" Command -pwd:\r\n", OptionAction::PwdPassword, CMD_END, CMD_END, 0},
-    {u"r", TRUE, u" Command -r\r\n", OptionAction::SetIds, CMD_REBOOT, CMD_END, 0},
-    {u"rt:", FALSE, u" Command -rt:\r\n", OptionAction::SmiRetry, CMD_SMI_RETRY, CMD_END, 0},
-    {u"s", TRUE, u" Command -s\r\n", OptionAction::SetIds, CMD_SHUTDOWN, CMD_END, 0},
-    {u"sdbg", TRUE, u" Command -sdbg\r\n", OptionAction::None, CMD_END, CMD_END, 0},
-    {u"skipsbp", TRUE, u" Command -skipsbp\r\n", OptionAction::SetIds, CMD_SKIP_SBP, CMD_END, 0},
-    {u"u", TRUE, u" Command -u\r\n", OptionAction::SetIds, CMD_CONFIRM, CMD_END, 0},
-    {u"ufc", TRUE, u" Command -ufc\r\n", OptionAction::SetIds, CMD_UPDATE_FACTORY, CMD_END, 0},
-    {u"unvs", TRUE, u" Command -unvs\r\n", OptionAction::SetIds, CMD_UPDATE_NVS, CMD_END, 0},
-    {u"vrt:", FALSE, u" Command -vrt:\r\n", OptionAction::VerifyRetry, CMD_VERIFY_RETRY, CMD_END, 0},
-};
-
-// What each action stores, as the option records name it.
-constexpr OptionValue StoredValue(OptionAction Action) {
-  switch (Action) {
-    case OptionAction::Acb:
-      return OptionValue::AcBattery;
-    case OptionAction::ForceRegion:
-      return OptionValue::SkipRegion;
-    case OptionAction::Bios:
-      return OptionValue::BiosRegion;
-    case OptionAction::RangeUpdate:
-      return OptionValue::RangeUpdate;
-    case OptionAction::Edt:
-      return OptionValue::EdtData;
-    case OptionAction::EcFile:
-      return OptionValue::EcFileName;
-    case OptionAction::NativeMeFile:
-      return OptionValue::NativeMeFileName;
-    case OptionAction::ForceType:
-      return OptionValue::ForceType;
-    case OptionAction::OemId:
-      return OptionValue::OemIdGuid;
-    case OptionAction::ProtectArea:
-      return OptionValue::ProtectArea;
-    case OptionAction::SmiRetry:
-      return OptionValue::SmiRetry;
-    case OptionAction::VerifyRetry:
-      return OptionValue::VerifyRetry;
-    default:
-      return OptionValue::None;
-  }
-}
-
-// The words agree with the option records: a row sets the flags of exactly
-// the records that own its word, stores what the record says, and every
-// record's word has a row.
-constexpr bool WordsMatchRecords() {
-  for (const OptionRow &Row : OptionTable) {
-    for (const OptionRecord &Record : kOptionRecords) {
-      if (!option_record_text::HasWord(Record, Row.Word)) continue;
-      if (Record.Id == Row.Id || Row.Id == CMD_END) {
-        if (Record.Id != Row.Id && Record.Id != CMD_END && Row.Action != OptionAction::None) return false;
-        if (StoredValue(Row.Action) != Record.Value) return false;
-        if (Record.Value == OptionValue::SkipRegion && Record.RegionType != Row.Type) return false;
-      } else if (Record.Id != Row.Id2 || Record.Value != OptionValue::None) {
-        return false;
-      }
-    }
-    const UINT8 Ids[2] = {Row.Id, Row.Id2};
-    for (const UINT8 Id : Ids) {
-      if (Id == CMD_END) continue;
-      const OptionRecord *Record = FindOptionRecord(Id);
-      if (Record == NULL || !option_record_text::HasWord(*Record, Row.Word)) return false;
-    }
-  }
+// The command-line option that Text (a token after its prefix character)
+// names, and the word it was named by; NULL for none.
+const OptionRecord *FindOption(const CHAR16 *Text, const CHAR16 **Word) {
   for (const OptionRecord &Record : kOptionRecords) {
-    for (const CHAR16 *Word : Record.Words) {
-      if (Word == NULL) continue;
-      bool Parsed = false;
-      for (const OptionRow &Row : OptionTable) Parsed = Parsed || option_record_text::Equal(Row.Word, Word);
-      if (!Parsed) return false;
-    }
-  }
-  return true;
-}
-static_assert(WordsMatchRecords(), "option words and option records agree");
-
-// Characters of the value that a value option may carry, terminator included
-// (the longest token fits the token buffer of the joined text).
-constexpr UINT32 GUID_TEXT_CHARS = 64;
-
-const OptionRow *FindOption(const CHAR16 *Word) {
-  for (const OptionRow &Row : OptionTable) {
-    if (FoldAsciiCase(Row.Word[0]) != FoldAsciiCase(Word[0])) continue;
-    INT32 Length = (INT32)StrLen(Row.Word);
-    if (CompareUnicodeStringN(2, Word, Row.Word, Row.Exact ? Length + 1 : Length)) return &Row;
+    if (!Record.CommandLine) continue;
+    *Word = MatchOptionWord(Record, Text);
+    if (*Word != NULL) return &Record;
   }
   return NULL;
 }
 
-VOID SetIds(const OptionRow &Row) {
-  if (Row.Id != CMD_END) SetCommandFlag(Row.Id, 1);
-  if (Row.Id2 != CMD_END) SetCommandFlag(Row.Id2, 1);
-}
-
-// The "-oemid:" value, parsed from a bounded copy (the parser splits it).
-BOOLEAN ParseOemId(const CHAR16 *Value) {
-  CHAR16 Text[GUID_TEXT_CHARS] = {};
-  if (StrnLenS(Value, GUID_TEXT_CHARS) >= GUID_TEXT_CHARS) return FALSE;
-  StrCpyS(Text, GUID_TEXT_CHARS, Value);
-  EFI_GUID Guid = {};
-  if (!ConvertGuidStringToStructure(Text, &Guid)) return FALSE;
-  StoreOemIdGuid(&Guid);
-  return TRUE;
-}
-
-// Applies a matched option; NULL on success, else the trace reason.
-const CHAR16 *ApplyOption(const OptionRow &Row, const CHAR16 *Token, const CHAR16 *Value) {
-  switch (Row.Action) {
-    case OptionAction::SetIds:
-      SetIds(Row);
-      return NULL;
-    case OptionAction::None:
-      return NULL;
-    case OptionAction::Acb:
-      SetCommandFlag(CMD_NO_AC_CHECK, 0);
-      SetCommandFlag(CMD_BATTERY_CHECK, 1);
-      return NULL;
-    case OptionAction::ForceRegion:
-      SetSkipRegionType(Row.Type);
-      SetIds(Row);
-      return NULL;
-    case OptionAction::Bios:
-      SetBiosRegionCommand();
-      SetIds(Row);
-      return NULL;
-    case OptionAction::RangeUpdate:
-      ProcessCommandE(Value);
-      return NULL;
-    case OptionAction::Edt:
-      if (!AddEdtCommand(Token + 1)) return u"Invalid command";
-      SetIds(Row);
-      return NULL;
-    case OptionAction::EcFile:
-      if (!StoreExternalEcFileName(Value)) return u"Invalid command";
-      SetIds(Row);
-      return NULL;
-    case OptionAction::NativeMeFile:
-      if (!StoreNativeMeFileName(Value)) return u"Invalid command";
-      SetIds(Row);
-      return NULL;
-    case OptionAction::ForceType: {
-      UINT8 Type;
-      if (!ParseForceType(Value, &Type)) return u"Invalid command";
-      SetSkipRegionType(Type);
-      SetIds(Row);
-      return NULL;
-    }
-    case OptionAction::OemId:
-      if (!ParseOemId(Value)) return u"Process GUID string failed";
-      return NULL;
-    case OptionAction::Password:
-      if (!StorePasswordArgument(Value)) return u"Invalid command";
-      return NULL;
-    case OptionAction::ProtectArea:
-      // A value that does not convert gives type 0.
-      SetPbiCommand(1, (UINT8)UnicodeHexToValue(Value));
-      return NULL;
-    case OptionAction::PwdPassword:
-      if (!StorePwdCommandPassword(Value)) return u"Invalid command";
-      return NULL;
-    case OptionAction::SmiRetry:
-      SetIds(Row);
-      ProcessSmiRetryArgument(Value);
-      return NULL;
-    case OptionAction::VerifyRetry:
-      SetIds(Row);
-      ProcessVerifyRetryArgument(Value);
-      return NULL;
-  }
-  return u"Invalid command";
-}
-
-VOID LogOption(const OptionRow &Row, const CHAR16 *Value) {
-  if (Row.LogLine == NULL) return;
-  if (Row.Action == OptionAction::Password) {
+VOID LogOption(const OptionRecord &Record, const CHAR16 *Value) {
+  if (Record.LogLine == NULL) return;
+  if (CarriesPassword(Record)) {
     // The log line shows the password as '*' only.
     CHAR16 Masked[OPTION_PASSWORD_CHARS] = {};
     UINT32 Length = (UINT32)StrnLenS(Value, OPTION_PASSWORD_CHARS - 1);
     for (UINT32 i = 0; i < Length; ++i) Masked[i] = u'*';
-    LogMessage(4, Row.LogLine, Masked);
+    LogMessage(LogLevelDetail, Record.LogLine, Masked);
     return;
   }
-  LogMessage(4, Row.LogLine, Value);
+  LogMessage(LogLevelDetail, Record.LogLine, Value);
 }
 
 }  // namespace
@@ -319,14 +56,15 @@ BOOLEAN ProcessOneArgument(const CHAR16 *Token) {
     TraceExit("ProcessOneArgument", u"Not a valid command");
     return FALSE;
   }
-  const OptionRow *Row = FindOption(Token + 1);
-  if (Row == NULL) {
+  const CHAR16 *Word = NULL;
+  const OptionRecord *Record = FindOption(Token + 1, &Word);
+  if (Record == NULL) {
     TraceExit("ProcessOneArgument", u"Invalid command");
     return FALSE;
   }
-  const CHAR16 *Value = Token + 1 + StrLen(Row->Word);
-  LogOption(*Row, Value);
-  const CHAR16 *Reason = ApplyOption(*Row, Token, Value);
+  const CHAR16 *Value = Token + 1 + StrLen(Word);
+  LogOption(*Record, Value);
+  const CHAR16 *Reason = ApplyOptionAction(*Record, Token, Value);
   TraceExit("ProcessOneArgument", Reason);
   return Reason == NULL;
 }

@@ -34,7 +34,7 @@ static constexpr bool MakeFilterName(const CHAR16 *Word, CHAR8 *Name) {
   UINTN i = 0;
   for (; Word[i] != 0; ++i) {
     if (i + 2 >= FILTER_NAME_CHARS || Word[i] > 0x7F) return false;
-    Name[i + 1] = static_cast<CHAR8>(option_record_text::Lower(Word[i]));
+    Name[i + 1] = static_cast<CHAR8>(FoldAsciiCase(Word[i]));
   }
   Name[i + 1] = 0;
   return true;

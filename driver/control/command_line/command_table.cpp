@@ -10,13 +10,17 @@ struct CommandTableRows {
   CommandEntry Row[COMMAND_TABLE_ROWS + 1];
 };
 
+// One row per option with a flag of its own, in the order of the ids.
 constexpr CommandTableRows BuildCommandTable() {
   CommandTableRows Table = {};
   UINTN Count = 0;
-  for (const OptionRecord &Record : kOptionRecords) {
-    if (Record.Id == CMD_END) continue;
-    if (Count == COMMAND_TABLE_ROWS) return {};  // too many: the count check below fails
-    Table.Row[Count++] = {Record.Id, 0, static_cast<UINT8>(Record.Secure == SecureFlash::Works ? 1 : 0), Record.Name};
+  for (UINT32 Id = 0; Id < CMD_END; ++Id) {
+    for (const OptionRecord &Record : kOptionRecords) {
+      if (Record.Id != Id) continue;
+      if (Count == COMMAND_TABLE_ROWS) return {};  // too many: the count check below fails
+      Table.Row[Count++] = {Record.Id, 0, static_cast<UINT8>(Record.Secure == SecureFlash::Works ? 1 : 0),
+                            Record.Name};
+    }
   }
   Table.Row[Count] = {CMD_END, 0, 0, u""};
   return Table;

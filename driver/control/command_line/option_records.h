@@ -1,149 +1,203 @@
-// One record per option: what the CommandTable, the command filter, the
-// secure-flash warning and the usage text each know of it. The CommandTable
-// and the filter's option rows are built from these records; the parser's
-// words and the usage rows are checked against them at compile time.
+// One row per option: everything the program knows of it. The argument
+// parser, the override command, the CommandTable, the command filter, the
+// secure-flash warning, the password masking and the usage text all read
+// these rows; adding an option is adding a row.
 #pragma once
 
 #include "control/command_line/command_table.h"
+#include "control/command_line/option_record.h"
 #include "firmware/layout/rom_region_types.h"
 #include "uefi/base.h"
 
-// A command-filter position: group and bit (bit FFh: none).
-struct OptionPlace {
-  UINT8 Group;
-  UINT8 Bit;
-};
-inline constexpr UINT8 OPTION_NO_BIT = 0xFF;
-inline constexpr OptionPlace OPTION_NO_PLACE = {0, OPTION_NO_BIT};
-
-constexpr bool operator==(const OptionPlace &A, const OptionPlace &B) { return A.Group == B.Group && A.Bit == B.Bit; }
-
-// What a given option stores beside its flag.
-enum class OptionValue : UINT8 {
-  None,           // the flag alone
-  SkipRegion,     // the force-flash region type (RegionType)
-  ForceType,      // -ft: the region type typed after it
-  BiosRegion,     // -bios: the BIOS region selection
-  AcBattery,      // -acb: the AC check off, the battery check on
-  RangeUpdate,    // -e: offset, size and address
-  ProtectArea,    // -pbi: the protected region type
-  EdtData,        // -edt: one customize-data command
-  EcFileName,     // -ecver:, -extec:
-  NativeMeFileName,
-  OemIdGuid,
-  SmiRetry,       // -rt: tries and delay
-  VerifyRetry,    // -vrt: write attempts
-};
-
-// Whether the option still works when the update goes through secure flash.
-enum class SecureFlash : UINT8 {
-  Works,
-  NormalOnly,
-  NormalOnlyButOemv,  // works on the OEMV platforms (subsystem vendor 7A62h)
-};
-
-struct OptionRecord {
-  UINT8 Id;                // CommandId; CMD_END: no flag of its own
-  const CHAR16 *Name;      // as the CommandTable and the secure-flash warning show it
-  const CHAR16 *Words[2];  // the command-line words that give it, without '-' (NULL: none)
-  OptionValue Value;
-  UINT8 RegionType;        // SkipRegion: the type it force-flashes
-  OptionPlace Filter;      // the command filter's bit of the option
-  SecureFlash Secure;
-  BOOLEAN HasUsageRow;     // the usage text explains it
-  OptionPlace Usage;       // the usage row's filter position
-};
-
-namespace option_record_detail {
-constexpr OptionPlace At(UINT8 Group, UINT8 Bit) { return {Group, Bit}; }
-
-constexpr OptionRecord Flag(UINT8 Id, const CHAR16 *Name, const CHAR16 *Word, OptionPlace Filter, SecureFlash Secure,
-                            BOOLEAN HasUsageRow, OptionValue Value = OptionValue::None) {
-  return {Id, Name, {Word, NULL}, Value, 0, Filter, Secure, HasUsageRow, Filter};
-}
-constexpr OptionRecord Region(UINT8 Id, const CHAR16 *Name, const CHAR16 *Word, UINT8 Type, OptionPlace Filter) {
-  return {Id, Name, {Word, NULL}, OptionValue::SkipRegion, Type, Filter, SecureFlash::NormalOnly, TRUE, Filter};
-}
-}  // namespace option_record_detail
-
-// The options of the CommandTable in its order, then the options without a
-// flag of their own that the filter or the usage text names.
+// The options in the order of the usage text, then those it leaves out.
 inline constexpr OptionRecord kOptionRecords[] = {
-    // clang-format off
-    {CMD_HELP, u"-h", {u"h", u"?"}, OptionValue::None, 0, {6, 0}, SecureFlash::Works, TRUE, {6, 0}},
-    option_record_detail::Flag(CMD_SAVE_ROM, u"-g", u"g", {6, 2}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_EXTRACT_FD, u"-extrfd", u"extrfd", OPTION_NO_PLACE, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_QUERY_PROTECT, u"-pq", u"pq", {6, 5}, SecureFlash::Works, TRUE),
-    {CMD_QUERY_PRIVATE, u"-priv", {u"priv", u"ppriv"}, OptionValue::None, 0, OPTION_NO_PLACE, SecureFlash::Works, TRUE,
-     OPTION_NO_PLACE},
-    option_record_detail::Flag(CMD_QUERY_EXTERNAL, u"-pr", u"pr", {6, 6}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_QUERY_BVDT, u"-pi", u"pi", OPTION_NO_PLACE, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_QUERY_WHOLE, u"-pw", u"pw", OPTION_NO_PLACE, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_EC_VERSION, u"-ecver:", u"ecver:", OPTION_NO_PLACE, SecureFlash::Works, TRUE,
-                               OptionValue::EcFileName),
-    option_record_detail::Flag(CMD_CONFIRM, u"-u", u"u", {6, 3}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_DISABLE_ID, u"-di", u"di", OPTION_NO_PLACE, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_NO_AC_CHECK, u"-ac", u"ac", {4, 1}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_BATTERY_CHECK, u"-ab", u"ab", {4, 0}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_SKIP_MODEL_CHECK, u"-mc", u"mc", {4, 3}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_MFG, u"-mfg", u"mfg", {4, 6}, SecureFlash::Works, FALSE),
-    option_record_detail::Flag(CMD_SKIP_SBP, u"-skipsbp", u"skipsbp", {4, 7}, SecureFlash::Works, FALSE),
-    option_record_detail::Flag(CMD_SMI_RETRY, u"-rt:", u"rt:", OPTION_NO_PLACE, SecureFlash::Works, TRUE,
-                               OptionValue::SmiRetry),
-    option_record_detail::Flag(CMD_DISABLE_COMPARE, u"-dc", u"dc", {6, 7}, SecureFlash::NormalOnly, TRUE),
-    option_record_detail::Flag(CMD_VERIFY_RETRY, u"-vrt:", u"vrt:", OPTION_NO_PLACE, SecureFlash::Works, TRUE,
-                               OptionValue::VerifyRetry),
-    option_record_detail::Flag(CMD_REBOOT, u"-r", u"r", {7, 1}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_SHUTDOWN, u"-s", u"s", {7, 2}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_NO_REBOOT, u"-n", u"n", {7, 0}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_REGION_DESC, u"-desc", u"desc", {2, 3}, SecureFlash::NormalOnly, TRUE),
-    option_record_detail::Flag(CMD_REGION_GBE, u"-gbe", u"gbe", {2, 1}, SecureFlash::NormalOnly, TRUE),
-    option_record_detail::Flag(CMD_REGION_ME, u"-me", u"me", {2, 2}, SecureFlash::NormalOnly, TRUE),
-    option_record_detail::Flag(CMD_REGION_BIOS, u"-bios", u"bios", {2, 0}, SecureFlash::NormalOnly, TRUE,
-                               OptionValue::BiosRegion),
-    option_record_detail::Flag(CMD_REGION_PDR, u"-pdr", u"pdr", {2, 4}, SecureFlash::NormalOnly, TRUE),
-    // The EC descriptor region: the same word as the EC update (53h), whose
-    // filter bit decides for both.
-    option_record_detail::Flag(CMD_REGION_EC, u"-ec", u"ec", OPTION_NO_PLACE, SecureFlash::NormalOnly, FALSE),
-    option_record_detail::Flag(CMD_UPDATE_FACTORY, u"-ufc", u"ufc", {1, 6}, SecureFlash::NormalOnly, FALSE),
-    option_record_detail::Flag(CMD_UPDATE_NVS, u"-unvs", u"unvs", {1, 5}, SecureFlash::NormalOnlyButOemv, FALSE),
-    option_record_detail::Flag(CMD_EC_ONLY_BIOS, u"-eob", u"eob", {3, 5}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_EC_WITH_BIOS, u"-ecb", u"ecb", {3, 3}, SecureFlash::Works, FALSE),
-    option_record_detail::Flag(CMD_EC_BIOS_PERCENT, u"-ecbp", u"ecbp", {3, 4}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_EC_CRISIS, u"-ec_crisis", u"ec_crisis", OPTION_NO_PLACE, SecureFlash::Works, FALSE),
-    option_record_detail::Flag(CMD_FORCE_ALL, u"-all", u"all", {0, 0}, SecureFlash::Works, TRUE),
-    option_record_detail::Flag(CMD_FORCE_ALP, u"-alp", u"alp", {1, 7}, SecureFlash::NormalOnlyButOemv, FALSE),
-    option_record_detail::Flag(CMD_FORCE_TYPE, u"-ft:", u"ft:", {1, 1}, SecureFlash::Works, TRUE,
-                               OptionValue::ForceType),
-    option_record_detail::Region(CMD_FORCE_PEI, u"-b", u"b", ROM_REGION_PEI, {0, 1}),
-    option_record_detail::Region(CMD_FORCE_DXE, u"-fd", u"fd", ROM_REGION_DXE, {0, 4}),
-    option_record_detail::Region(CMD_FORCE_EC, u"-fe", u"fe", ROM_REGION_EC, {0, 5}),
-    option_record_detail::Region(CMD_FORCE_LOGO, u"-fl", u"fl", ROM_REGION_LOGO, {0, 6}),
-    option_record_detail::Region(CMD_FORCE_MICROCODE, u"-fm", u"fm", ROM_REGION_MICROCODE, {0, 2}),
-    option_record_detail::Region(CMD_FORCE_OEM_NVS, u"-fn", u"fn", ROM_REGION_OEM_NVS, {1, 0}),
-    option_record_detail::Region(CMD_FORCE_PASSWORD, u"-fp", u"fp", ROM_REGION_PASSWORD, {0, 7}),
-    option_record_detail::Region(CMD_FORCE_VARIABLE, u"-fv", u"fv", ROM_REGION_VARIABLE, {0, 3}),
+    // Valid in normal flash and secure flash.
+    {.Words = {u"h", u"?"}, .LogLine = u" Command -h\r\n", .Id = CMD_HELP, .Name = u"-h", .Filter = {6, 0},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-h                This flash utility help."},
+    {.Words = {u"ab"}, .LogLine = u" Command -ab\r\n", .Id = CMD_BATTERY_CHECK, .Name = u"-ab", .Filter = {4, 0},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-ab               Check battery life percentage."},
+    {.Words = {u"ac"}, .LogLine = u" Command -ac\r\n", .Id = CMD_NO_AC_CHECK, .Name = u"-ac", .Filter = {4, 1},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-ac               Do not check AC plug-in."},
+    {.Words = {u"acb"}, .Action = OptionAction::AcBattery, .LogLine = u" Command -acb\r\n", .Filter = {4, 2},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-acb              Check AC plug-in & battery life percentage."},
+    {.Words = {u"di"}, .LogLine = u" Command -di\r\n", .Id = CMD_DISABLE_ID, .Name = u"-di",
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-di               Disable ID display."},
+    // The usage row of -e: has no filter bit; the option's is 1.3.
+    {.Words = {u"e:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::RangeUpdate,
+     .LogLine = u" Command -e:\r\n", .Filter = {1, 3}, .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-e:Offset(Hex),Size(Hex),Address(Hex)\r\n"
+                  u"                           Update fix size binary from file offset to physical\r\n"
+                  u"                           address.",
+     .UsageFilter = OPTION_NO_PLACE},
+    {.Words = {u"ecbp"}, .LogLine = u" Command -ecbp\r\n", .Id = CMD_EC_BIOS_PERCENT, .Name = u"-ecbp",
+     .Filter = {3, 4}, .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-ecbp             Flash EC with BIOS with percentage."},
+    {.Words = {u"ecp"}, .LogLine = u" Command -ecp\r\n", .Id = CMD_EC_PERCENT, .Name = u"-ecp", .Filter = {3, 2},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-ecp              Flash EC with percentage."},
+    {.Words = {u"ecver:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::EcFileName,
+     .LogLine = u" Command -ecver:%s\r\n", .Id = CMD_EC_VERSION, .Name = u"-ecver:", .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-ecver:EC_FILE    Query external EC version in input EC binary file."},
     // The filter has no bit for -edt; its usage row sits under 1.4.
-    {CMD_EDT, u"-edt", {u"edt", NULL}, OptionValue::EdtData, 0, OPTION_NO_PLACE, SecureFlash::Works, TRUE, {1, 4}},
-    option_record_detail::Flag(CMD_NATIVE_ME, u"-nativeme:", u"nativeme:", OPTION_NO_PLACE, SecureFlash::Works, TRUE,
-                               OptionValue::NativeMeFileName),
-    option_record_detail::Flag(CMD_EXTERNAL_EC, u"-extec:", u"extec:", OPTION_NO_PLACE, SecureFlash::Works, TRUE,
-                               OptionValue::EcFileName),
-    option_record_detail::Flag(CMD_EC, u"-ec", u"ec", {3, 1}, SecureFlash::Works, FALSE),
-    option_record_detail::Flag(CMD_EC_PERCENT, u"-ecp", u"ecp", {3, 2}, SecureFlash::Works, TRUE),
-    // Set only by the override command.
-    option_record_detail::Flag(CMD_FORCE_TYPE_OVERRIDE, u"-forcetype", NULL, OPTION_NO_PLACE, SecureFlash::Works,
-                               FALSE),
-    option_record_detail::Flag(CMD_FORCE_IT, u"-forceit", u"forceit", OPTION_NO_PLACE, SecureFlash::Works, FALSE),
-    option_record_detail::Flag(CMD_NO_PAUSE, u"-nopause", u"nopause", OPTION_NO_PLACE, SecureFlash::Works, FALSE),
-    // Without a flag of their own.
-    option_record_detail::Flag(CMD_END, u"-acb", u"acb", {4, 2}, SecureFlash::Works, TRUE, OptionValue::AcBattery),
-    // The usage row of -e: has no filter bit; the filter's is 1.3.
-    {CMD_END, u"-e:", {u"e:", NULL}, OptionValue::RangeUpdate, 0, {1, 3}, SecureFlash::Works, TRUE, OPTION_NO_PLACE},
-    option_record_detail::Flag(CMD_END, u"-pbi:", u"pbi:", {1, 2}, SecureFlash::Works, TRUE, OptionValue::ProtectArea),
-    option_record_detail::Flag(CMD_END, u"-oemid:", u"oemid:", OPTION_NO_PLACE, SecureFlash::Works, TRUE,
-                               OptionValue::OemIdGuid),
-    // clang-format on
+    {.Words = {u"edt"}, .Match = OptionMatch::Prefix, .Action = OptionAction::EdtData,
+     .LogLine = u" Command -edt\r\n", .Id = CMD_EDT, .Name = u"-edt", .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-edt#@:\"VALUE\"    # : The type ID. Value 4 ~ C.\r\n"
+                  u"                          @ : The data format. Value F, S, W, DW.\r\n"
+                  u"                               F for file,\r\n"
+                  u"                               S for string (Unicode string),\r\n"
+                  u"                               W for word value,\r\n"
+                  u"                               DW for double word value.\r\n"
+                  u"                          Example:\r\n"
+                  u"                              Update type 4 data, the source is file.\r\n"
+                  u"                              And update type 5 data, the source is string.\r\n"
+                  u"                                  -edt4f:logo.jpg -edt5s:\"Input string.\"\r\n"
+                  u"                              Update a type 9 data, the source is WORD.\r\n"
+                  u"                                  -edt9w:\"0x1234\"\r\n"
+                  u"                              Update a type C data, the source is DWORD.\r\n"
+                  u"                                  -edtcdw:\"0x12345678\"",
+     .UsageFilter = {1, 4}},
+    {.Words = {u"eob"}, .LogLine = u" Command -eob\r\n", .Id = CMD_EC_ONLY_BIOS, .Name = u"-eob", .Filter = {3, 5},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-eob              Update BIOS only in FD file with EC"},
+    {.Words = {u"extec:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::EcFileName,
+     .LogLine = u" Command -extec:%s\r\n", .Id = CMD_EXTERNAL_EC, .Name = u"-extec:", .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-extec:EC_FILE    Update Intel external EC."},
+    // Its pre-pass takes the value and sets the flag.
+    {.Words = {u"extrfd"}, .Action = OptionAction::None, .Id = CMD_EXTRACT_FD, .Name = u"-extrfd",
+     .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-extrfd OUT_PATH  Extract BIOS file from single package to OUT_PATH."},
+    {.Words = {u"g"}, .LogLine = u" Command -g\r\n", .Id = CMD_SAVE_ROM, .Name = u"-g", .Filter = {6, 2},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-g                Save current ROM to file."},
+    {.Words = {u"mc"}, .LogLine = u" Command -mc\r\n", .Id = CMD_SKIP_MODEL_CHECK, .Name = u"-mc",
+     .OverrideLogLine = u" Command -mc\r\n", .Filter = {4, 3}, .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-mc               Skip all platform model check."},
+    {.Words = {u"n"}, .LogLine = u" Command -n\r\n", .Id = CMD_NO_REBOOT, .Name = u"-n", .Filter = {7, 0},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-n                Do not reboot after flash."},
+    {.Words = {u"nativeme:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::NativeMeFileName,
+     .LogLine = u" Command -nativeme:%s\r\n", .Id = CMD_NATIVE_ME, .Name = u"-nativeme:",
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-nativeme:ME_FILE Update Intel native ME."},
+    {.Words = {u"oemid:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::OemIdGuid,
+     .LogLine = u" Command -oemid:%s\r\n", .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-oemid:GUID       GUID format: XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX.\r\n"
+                  u"                           Ex: -oemid:12345678-1234-1234-1234-123456789ABC"},
+    {.Words = {u"pbi:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::ProtectArea,
+     .LogLine = u" Command -pbi:\r\n", .Filter = {1, 2}, .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-pbi:Type(Hex)    Flash BIOS protect region.\r\n"
+                  u"                           Type is the protected region type."},
+    {.Words = {u"pq"}, .LogLine = u" Command -pq\r\n", .Id = CMD_QUERY_PROTECT, .Name = u"-pq", .Filter = {6, 5},
+     .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-pq               Query BIOS protection region MAP in current ROM."},
+    {.Words = {u"pr"}, .LogLine = u" Command -pr\r\n", .Id = CMD_QUERY_EXTERNAL, .Name = u"-pr", .Filter = {6, 6},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-pr               Query external region MAP in current ROM."},
+    {.Words = {u"priv", u"ppriv"}, .LogLine = u" Command -priv\r\n", .Id = CMD_QUERY_PRIVATE, .Name = u"-priv",
+     .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-priv             Query BIOS private region MAP in current ROM."},
+    {.Words = {u"pi"}, .LogLine = u" Command -pi\r\n", .Id = CMD_QUERY_BVDT, .Name = u"-pi",
+     .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-pi               Query BVDT protection/private region MAP in input\r\n"
+                  u"                           BIOS file."},
+    {.Words = {u"pw"}, .LogLine = u" Command -pw\r\n", .Id = CMD_QUERY_WHOLE, .Name = u"-pw",
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-pw               Query whole region MAP in current ROM."},
+    {.Words = {u"r"}, .LogLine = u" Command -r\r\n", .Id = CMD_REBOOT, .Name = u"-r", .Filter = {7, 1},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-r                Reboot after flash."},
+    {.Words = {u"rt:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::SmiRetry,
+     .LogLine = u" Command -rt:\r\n", .Id = CMD_SMI_RETRY, .Name = u"-rt:", .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-rt:TIMES,DELAY   When SMI error, retry how many times and\r\n"
+                  u"                           delay how many milliseconds between each retry."},
+    {.Words = {u"s"}, .LogLine = u" Command -s\r\n", .Id = CMD_SHUTDOWN, .Name = u"-s", .Filter = {7, 2},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-s                Shutdown after flash."},
+    {.Words = {u"u"}, .LogLine = u" Command -u\r\n", .Id = CMD_CONFIRM, .Name = u"-u", .Filter = {6, 3},
+     .Usage = OptionUsage::AnyFlash, .UsageText = u"-u                Show confirm message."},
+    {.Words = {u"vrt:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::VerifyRetry,
+     .LogLine = u" Command -vrt:\r\n", .Id = CMD_VERIFY_RETRY, .Name = u"-vrt:", .Usage = OptionUsage::AnyFlash,
+     .UsageText = u"-vrt:TIMES        When verify error, retry how many times."},
+
+    // Valid in normal flash only.
+    {.Words = {u"all"}, .LogLine = u" Command -all\r\n", .Id = CMD_FORCE_ALL, .Name = u"-all",
+     .OverrideLogLine = u" Command -all\r\n", .Filter = {0, 0}, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-all              Force flash all protected region."},
+    {.Words = {u"b"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -b\r\n", .Id = CMD_FORCE_PEI,
+     .Name = u"-b", .RegionType = ROM_REGION_PEI, .Filter = {0, 1}, .Secure = SecureFlash::NormalOnly,
+     .Usage = OptionUsage::NormalFlashOnly, .UsageText = u"-b                Force flash PEI volume."},
+    {.Words = {u"bios"}, .Action = OptionAction::BiosRegion, .LogLine = u" Command -bios\r\n",
+     .Id = CMD_REGION_BIOS, .Name = u"-bios", .Filter = {2, 0}, .Secure = SecureFlash::NormalOnly,
+     .Usage = OptionUsage::NormalFlashOnly, .UsageText = u"-bios             Flash BIOS region."},
+    {.Words = {u"dc"}, .LogLine = u" Command -dc\r\n", .Id = CMD_DISABLE_COMPARE, .Name = u"-dc", .Filter = {6, 7},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-dc               Disable comparsion in normal flash process."},
+    {.Words = {u"desc"}, .LogLine = u" Command -desc\r\n", .Id = CMD_REGION_DESC, .Name = u"-desc", .Filter = {2, 3},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-desc             Flash Descriptor region."},
+    {.Words = {u"fd"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -fd\r\n", .Id = CMD_FORCE_DXE,
+     .Name = u"-fd", .RegionType = ROM_REGION_DXE, .Filter = {0, 4}, .Secure = SecureFlash::NormalOnly,
+     .Usage = OptionUsage::NormalFlashOnly, .UsageText = u"-fd               Force flash DXE region."},
+    {.Words = {u"fe"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -fe\r\n", .Id = CMD_FORCE_EC,
+     .Name = u"-fe", .RegionType = ROM_REGION_EC, .Filter = {0, 5}, .Secure = SecureFlash::NormalOnly,
+     .Usage = OptionUsage::NormalFlashOnly, .UsageText = u"-fe               Force flash EC region."},
+    {.Words = {u"fl"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -fl\r\n", .Id = CMD_FORCE_LOGO,
+     .Name = u"-fl", .RegionType = ROM_REGION_LOGO, .Filter = {0, 6}, .Secure = SecureFlash::NormalOnly,
+     .Usage = OptionUsage::NormalFlashOnly, .UsageText = u"-fl               Force flash Logo region."},
+    {.Words = {u"fm"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -fm\r\n",
+     .Id = CMD_FORCE_MICROCODE, .Name = u"-fm", .RegionType = ROM_REGION_MICROCODE, .Filter = {0, 2},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-fm               Force flash CPU Microcode region."},
+    {.Words = {u"fn"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -fn\r\n", .Id = CMD_FORCE_OEM_NVS,
+     .Name = u"-fn", .RegionType = ROM_REGION_OEM_NVS, .Filter = {1, 0}, .Secure = SecureFlash::NormalOnly,
+     .Usage = OptionUsage::NormalFlashOnly, .UsageText = u"-fn               Force flash OEM NVS region."},
+    {.Words = {u"fp"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -fp\r\n",
+     .Id = CMD_FORCE_PASSWORD, .Name = u"-fp", .RegionType = ROM_REGION_PASSWORD, .Filter = {0, 7},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-fp               Force flash password region."},
+    {.Words = {u"ft:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::ForceType,
+     .LogLine = u" Command -ft:\r\n", .Id = CMD_FORCE_TYPE, .Name = u"-ft:", .OverrideLogLine = u" Command -ft:\r\n",
+     .Filter = {1, 1}, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-ft:TYPE          Force flash OEM special type region."},
+    {.Words = {u"fv"}, .Action = OptionAction::ForceRegion, .LogLine = u" Command -fv\r\n",
+     .Id = CMD_FORCE_VARIABLE, .Name = u"-fv", .RegionType = ROM_REGION_VARIABLE, .Filter = {0, 3},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-fv               Force flash Variable region."},
+    {.Words = {u"gbe"}, .LogLine = u" Command -gbe\r\n", .Id = CMD_REGION_GBE, .Name = u"-gbe", .Filter = {2, 1},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-gbe              Flash GbE region."},
+    {.Words = {u"me"}, .LogLine = u" Command -me\r\n", .Id = CMD_REGION_ME, .Name = u"-me", .Filter = {2, 2},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-me               Flash ME region."},
+    {.Words = {u"pdr"}, .LogLine = u" Command -pdr\r\n", .Id = CMD_REGION_PDR, .Name = u"-pdr", .Filter = {2, 4},
+     .Secure = SecureFlash::NormalOnly, .Usage = OptionUsage::NormalFlashOnly,
+     .UsageText = u"-pdr              Flash Platform Data region."},
+
+    // Left out of the usage text.
+    {.Words = {u"mfg"}, .LogLine = u" Command -mfg\r\n", .Id = CMD_MFG, .Name = u"-mfg", .Filter = {4, 6}},
+    {.Words = {u"skipsbp"}, .LogLine = u" Command -skipsbp\r\n", .Id = CMD_SKIP_SBP, .Name = u"-skipsbp",
+     .Filter = {4, 7}},
+    // -ec updates the EC alone and selects the EC descriptor region; the
+    // filter bit of the update decides for both.
+    {.Words = {u"ec"}, .LogLine = u" Command -ec\r\n", .Id = CMD_EC, .Name = u"-ec", .AlsoSets = CMD_REGION_EC,
+     .Filter = {3, 1}},
+    {.Id = CMD_REGION_EC, .Name = u"-ec", .Secure = SecureFlash::NormalOnly},
+    {.Words = {u"ecb"}, .LogLine = u" Command -ecb\r\n", .Id = CMD_EC_WITH_BIOS, .Name = u"-ecb", .Filter = {3, 3}},
+    {.Words = {u"ec_crisis"}, .LogLine = u" Command -ec_crisis\r\n", .Id = CMD_EC_CRISIS, .Name = u"-ec_crisis"},
+    {.Words = {u"ufc"}, .LogLine = u" Command -ufc\r\n", .Id = CMD_UPDATE_FACTORY, .Name = u"-ufc", .Filter = {1, 6},
+     .Secure = SecureFlash::NormalOnly},
+    {.Words = {u"unvs"}, .LogLine = u" Command -unvs\r\n", .Id = CMD_UPDATE_NVS, .Name = u"-unvs",
+     .OverrideLogLine = u" Command -unvs for OEMV\r\n", .OemvOnly = TRUE, .Filter = {1, 5},
+     .Secure = SecureFlash::NormalOnlyButOemv},
+    {.Words = {u"alp"}, .LogLine = u" Command -alp\r\n", .Id = CMD_FORCE_ALP, .Name = u"-alp",
+     .OverrideLogLine = u" Command -alp for OEMV\r\n", .OemvOnly = TRUE, .Filter = {1, 7},
+     .Secure = SecureFlash::NormalOnlyButOemv},
+    {.Words = {u"forcetype"}, .CommandLine = FALSE, .Id = CMD_FORCE_TYPE_OVERRIDE, .Name = u"-forcetype",
+     .OverrideLogLine = u" Command -forcetype\r\n"},
+    {.Words = {u"forceit"}, .LogLine = u" Command -forceit\r\n", .Id = CMD_FORCE_IT, .Name = u"-forceit",
+     .OverrideLogLine = u" Command -forceit\r\n"},
+    {.Words = {u"nopause"}, .LogLine = u" Command -nopause\r\n", .Id = CMD_NO_PAUSE, .Name = u"-nopause",
+     .OverrideLogLine = u" Command -nopause\r\n"},
+    // Taken by the log set-up and the pre-passes before the parse.
+    {.Words = {u"dbg"}, .Action = OptionAction::None, .LogLine = u" Command -dbg\r\n"},
+    {.Words = {u"sdbg"}, .Action = OptionAction::None, .LogLine = u" Command -sdbg\r\n"},
+    {.Words = {u"OemCus"}, .Action = OptionAction::None, .LogLine = u" Command -OemCus\r\n"},
+    // Passwords: the log line shows the -p= value as '*' only.
+    {.Words = {u"p="}, .Match = OptionMatch::Prefix, .Action = OptionAction::Password,
+     .LogLine = u" Command -p=%s\r\n"},
+    {.Words = {u"pwd:"}, .Match = OptionMatch::Prefix, .Action = OptionAction::PwdPassword,
+     .LogLine = u" Command -pwd:\r\n"},
 };
 
 inline constexpr UINTN kOptionRecordCount = sizeof(kOptionRecords) / sizeof(kOptionRecords[0]);
@@ -155,39 +209,6 @@ constexpr const OptionRecord *FindOptionRecord(UINT8 Id) {
   return NULL;
 }
 
-// Compile-time text helpers for the tables built from or checked against the
-// records.
-namespace option_record_text {
-constexpr CHAR16 Lower(CHAR16 C) { return C >= u'A' && C <= u'Z' ? static_cast<CHAR16>(C - u'A' + u'a') : C; }
-
-constexpr bool Equal(const CHAR16 *A, const CHAR16 *B) {
-  if (A == NULL || B == NULL) return A == B;
-  UINTN i = 0;
-  for (; A[i] != 0 && B[i] != 0; ++i)
-    if (A[i] != B[i]) return false;
-  return A[i] == B[i];
-}
-
-constexpr UINTN Length(const CHAR16 *Text) {
-  UINTN i = 0;
-  while (Text[i] != 0) ++i;
-  return i;
-}
-
-// TRUE when Text begins with Name and the name ends there: what follows is
-// not another letter of an option word.
-constexpr bool NamesOption(const CHAR16 *Text, const CHAR16 *Name) {
-  const UINTN N = Length(Name);
-  for (UINTN i = 0; i < N; ++i)
-    if (Text[i] != Name[i]) return false;
-  if (Name[N - 1] == u':') return true;
-  const CHAR16 Next = Text[N];
-  return !((Next >= u'a' && Next <= u'z') || Next == u'_');
-}
-
-constexpr bool HasWord(const OptionRecord &Record, const CHAR16 *Word) {
-  for (const CHAR16 *Own : Record.Words)
-    if (Own != NULL && Equal(Own, Word)) return true;
-  return false;
-}
-}  // namespace option_record_text
+// The word of the record that Text (a token after its prefix character)
+// names, A-Z folded; NULL when it names none of them.
+const CHAR16 *MatchOptionWord(const OptionRecord &Record, const CHAR16 *Text);

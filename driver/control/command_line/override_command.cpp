@@ -1,39 +1,14 @@
 #include "control/command_line/override_command.h"
 
-#include "control/command_line/command_table.h"
-#include "control/command_line/force_type.h"
 #include "base/log.h"
 #include "base/memory_helpers.h"
-#include "base/number_helpers.h"
-#include "base/string_helpers.h"
 #include "base/tokenizers.h"
+#include "control/command_line/option_actions.h"
+#include "control/command_line/option_records.h"
 #include "firmware/platform/platform_status.h"
-#include "firmware/layout/rom_region_types.h"
 #include "uefi/strings.h"
 
 static constexpr UINT16 OEMV_SUBSYSTEM_VENDOR = 0x7A62;
-
-struct OverrideOption {
-  const CHAR16 *Word;
-  const CHAR16 *LogLine;
-  UINT8 Id;
-  BOOLEAN OemvOnly;
-};
-
-static constexpr OverrideOption OverrideOptions[] = {
-    {u"forceit", u" Command -forceit\r\n", CMD_FORCE_IT, FALSE},
-    {u"forcetype", u" Command -forcetype\r\n", CMD_FORCE_TYPE_OVERRIDE, FALSE},
-    {u"nopause", u" Command -nopause\r\n", CMD_NO_PAUSE, FALSE},
-    {u"mc", u" Command -mc\r\n", CMD_SKIP_MODEL_CHECK, FALSE},
-    {u"all", u" Command -all\r\n", CMD_FORCE_ALL, FALSE},
-    {u"alp", u" Command -alp for OEMV\r\n", CMD_FORCE_ALP, TRUE},
-    {u"unvs", u" Command -unvs for OEMV\r\n", CMD_UPDATE_NVS, TRUE},
-};
-
-static BOOLEAN IsWord(const CHAR16 *Text, const CHAR16 *Word, BOOLEAN Exact) {
-  INT32 Length = (INT32)StrLen(Word);
-  return CompareUnicodeStringN(2, Text, Word, Exact ? Length + 1 : Length);
-}
 
 BOOLEAN ProcessOverrideArgument(const CHAR16 *Token) {
   TraceEnter("ProcessOverrideArgument");
@@ -43,21 +18,15 @@ BOOLEAN ProcessOverrideArgument(const CHAR16 *Token) {
   }
   // The prefix character is passed over, whatever it is.
   const CHAR16 *Rest = Token[0] != 0 ? Token + 1 : Token;
-  for (const OverrideOption &Option : OverrideOptions) {
+  for (const OptionRecord &Option : kOptionRecords) {
+    if (Option.OverrideLogLine == NULL) continue;
     if (Option.OemvOnly && !IsPciSubsystemVendor(OEMV_SUBSYSTEM_VENDOR)) continue;
-    if (!IsWord(Rest, Option.Word, TRUE)) continue;
-    LogMessage(4, Option.LogLine);
-    SetCommandFlag(Option.Id, 1);
-    TraceExit("ProcessOverrideArgument", NULL);
-    return TRUE;
-  }
-  if (IsWord(Rest, u"ft:", FALSE)) {
-    LogMessage(4, u" Command -ft:\r\n");
-    UINT8 Type;
-    if (ParseForceType(Rest + 3, &Type)) {
-      SetSkipRegionType(Type);
-      SetCommandFlag(CMD_FORCE_TYPE, 1);
-    }
+    const CHAR16 *Word = MatchOptionWord(Option, Rest);
+    if (Word == NULL) continue;
+    LogMessage(LogLevelDetail, Option.OverrideLogLine);
+    // A refused value (a -ft: type that does not convert) is passed over.
+    ApplyOptionAction(Option, Token, Rest + StrLen(Word));
+    break;
   }
   TraceExit("ProcessOverrideArgument", NULL);
   return TRUE;

@@ -1,16 +1,16 @@
 #include "control/command_line/password_mask.h"
 
-#include "base/string_helpers.h"
+#include "control/command_line/option_records.h"
+#include "uefi/strings.h"
 
 // Length of the option word (after the prefix) that carries a password
 // value, or 0 when the token is no password option.
 static UINT32 PasswordWordLength(const CHAR16 *Token) {
-  static const CHAR16 *const Words[] = {u"p=", u"pwd:"};
   if (Token[0] != u'-' && Token[0] != u'/') return 0;
-  for (const CHAR16 *Word : Words) {
-    UINT32 i = 0;
-    while (Word[i] != 0 && FoldAsciiCase(Token[1 + i]) == Word[i]) ++i;
-    if (Word[i] == 0) return i;
+  for (const OptionRecord &Record : kOptionRecords) {
+    if (!CarriesPassword(Record)) continue;
+    const CHAR16 *Word = MatchOptionWord(Record, Token + 1);
+    if (Word != NULL) return (UINT32)StrLen(Word);
   }
   return 0;
 }

@@ -11,8 +11,8 @@ struct UsageRecord {
   UINT32 Lines;
 };
 
+// The usage table: 48 rows and an end row, built from the option records.
 inline constexpr UINT32 USAGE_ROWS = 48;
-extern const UsageRecord UsageTable[USAGE_ROWS + 1];
 
 VOID ShowUtilityUsage();
 // The table under a filter of GroupCount mask bytes (0: no filter).
