@@ -3,7 +3,6 @@
 // whether it works in secure flash, and its usage row.
 #pragma once
 
-#include "base/string_helpers.h"
 #include "control/command_line/command_table.h"
 #include "uefi/base.h"
 
@@ -90,29 +89,3 @@ constexpr OptionPlace UsagePlace(const OptionRecord &Record) {
 constexpr bool CarriesPassword(const OptionRecord &Record) {
   return Record.Action == OptionAction::Password || Record.Action == OptionAction::PwdPassword;
 }
-
-// Compile-time text helpers for the tables built from or checked against the
-// records.
-namespace option_record_text {
-constexpr UINTN Length(const CHAR16 *Text) {
-  UINTN i = 0;
-  while (Text[i] != 0) ++i;
-  return i;
-}
-
-// TRUE when Text begins with Start, A-Z folded as the parsers fold them.
-constexpr bool StartsWith(const CHAR16 *Text, const CHAR16 *Start) {
-  for (UINTN i = 0; Start[i] != 0; ++i)
-    if (FoldAsciiCase(Text[i]) != FoldAsciiCase(Start[i])) return false;
-  return true;
-}
-
-// TRUE when some token would name both words.
-constexpr bool WordsOverlap(const CHAR16 *A, OptionMatch MatchA, const CHAR16 *B, OptionMatch MatchB) {
-  const bool AStartsB = StartsWith(B, A);
-  const bool BStartsA = StartsWith(A, B);
-  if (MatchA == OptionMatch::Exact && MatchB == OptionMatch::Exact) return AStartsB && BStartsA;
-  if (MatchA == OptionMatch::Prefix && MatchB == OptionMatch::Prefix) return AStartsB || BStartsA;
-  return MatchA == OptionMatch::Prefix ? AStartsB : BStartsA;
-}
-}  // namespace option_record_text

@@ -4,6 +4,23 @@
 #include "uefi/strings.h"
 
 namespace {
+
+// TRUE when Text begins with Start, A-Z folded as the parsers fold them.
+constexpr bool StartsWith(const CHAR16 *Text, const CHAR16 *Start) {
+  for (UINTN i = 0; Start[i] != 0; ++i)
+    if (FoldAsciiCase(Text[i]) != FoldAsciiCase(Start[i])) return false;
+  return true;
+}
+
+// TRUE when some token would name both words.
+constexpr bool WordsOverlap(const CHAR16 *A, OptionMatch MatchA, const CHAR16 *B, OptionMatch MatchB) {
+  const bool AStartsB = StartsWith(B, A);
+  const bool BStartsA = StartsWith(A, B);
+  if (MatchA == OptionMatch::Exact && MatchB == OptionMatch::Exact) return AStartsB && BStartsA;
+  if (MatchA == OptionMatch::Prefix && MatchB == OptionMatch::Prefix) return AStartsB || BStartsA;
+  return MatchA == OptionMatch::Prefix ? AStartsB : BStartsA;
+}
+
 // No token names two options that one parser takes: which row is tried
 // first never decides.
 constexpr bool WordsAreDistinct(bool Override) {
@@ -17,7 +34,7 @@ constexpr bool WordsAreDistinct(bool Override) {
       for (UINTN i = 0; i < 2; ++i)
         for (UINTN j = 0; j < 2; ++j) {
           if (A.Words[i] == NULL || B.Words[j] == NULL || (a == b && i == j)) continue;
-          if (option_record_text::WordsOverlap(A.Words[i], A.Match, B.Words[j], B.Match)) return false;
+          if (WordsOverlap(A.Words[i], A.Match, B.Words[j], B.Match)) return false;
         }
     }
   }
