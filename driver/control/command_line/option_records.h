@@ -39,7 +39,7 @@ enum class OptionValue : UINT8 {
 enum class SecureFlash : UINT8 {
   Works,
   NormalOnly,
-  NormalOnlyButOemv,  // works on the OEMV platforms (subsystem vendor 7A62h)
+  NormalOnlyButOemv,  // works on the OEMV platforms (PCI subsystem vendor)
 };
 
 struct OptionRecord {

@@ -7,11 +7,9 @@
 #include "base/number_helpers.h"
 #include "base/string_helpers.h"
 #include "base/tokenizers.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/layout/rom_region_types.h"
 #include "uefi/strings.h"
-
-static constexpr UINT16 OEMV_SUBSYSTEM_VENDOR = 0x7A62;
 
 struct OverrideOption {
   const CHAR16 *Word;
@@ -44,7 +42,7 @@ BOOLEAN ProcessOverrideArgument(const CHAR16 *Token) {
   // The prefix character is passed over, whatever it is.
   const CHAR16 *Rest = Token[0] != 0 ? Token + 1 : Token;
   for (const OverrideOption &Option : OverrideOptions) {
-    if (Option.OemvOnly && !IsPciSubsystemVendor(OEMV_SUBSYSTEM_VENDOR)) continue;
+    if (Option.OemvOnly && !PciSubsystemVendorRules().OverrideTakesOemvOptions) continue;
     if (!IsWord(Rest, Option.Word, TRUE)) continue;
     LogMessage(4, Option.LogLine);
     SetCommandFlag(Option.Id, 1);
