@@ -11,7 +11,7 @@
 #include "base/log.h"
 #include "firmware/platform/hook_points.h"
 #include "firmware/platform/platform_info.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "uefi/print.h"
 
 namespace {
@@ -146,7 +146,7 @@ BOOLEAN DoModelNameCheck() {
   INT32 Index = -1;
   const UINT8 Result = CompareModelName(BoardModel, ImageModel, &Index);
 
-  if (IsPlatformVendor(VENDOR_ID_QUOR)) {
+  if (PlatformVendorRules().ImageCheckRules == ImageCheckRuleKind::Quor) {
     const BOOLEAN Passed = CheckModelNameOemQ(Result);
     TraceExit("DoModelNameCheck", Passed ? NULL : u"OEMQ model check failed");
     return Passed;

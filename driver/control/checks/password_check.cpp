@@ -4,15 +4,11 @@
 #include "base/memory_helpers.h"
 #include "base/console.h"
 #include "base/log.h"
-#include "firmware/platform/platform_status.h"
 #include "firmware/platform/system_password.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/transport/zenti_status.h"
 
 namespace {
-
-// The vendor whose password comes with "-p=" and whose flash stops when the
-// firmware cannot be asked.
-constexpr UINT16 kQuorVendorId = 0x7A3D;
 
 BOOLEAN Finish(BOOLEAN Result, const CHAR16 *Reason, CHAR8 *Password) {
   ZeroBuffer(Password, PASSWORD_FIELD_SIZE);
@@ -31,7 +27,7 @@ VOID TakeTypedPassword(BOOLEAN Quor, CHAR8 *Password) {
 
 BOOLEAN CheckPassword() {
   TraceEnter("CheckPassword");
-  const BOOLEAN Quor = IsPlatformVendor(kQuorVendorId);
+  const BOOLEAN Quor = PlatformVendorRules().PasswordRules == PasswordRuleKind::Quor;
   CHAR8 Password[PASSWORD_FIELD_SIZE] = {};
   // An answer outside the defined ones leaves this as it is: a password is
   // then taken to be set, and the firmware judges the typed one.

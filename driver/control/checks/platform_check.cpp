@@ -13,7 +13,7 @@
 #include "firmware/images/image_piece_check.h"
 #include "firmware/platform/anti_theft.h"
 #include "firmware/platform/platform_info.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "uefi/print.h"
 
 namespace {
@@ -75,7 +75,7 @@ VOID TakeVersionsAsAscii() {
 // Quor: the firmware may refuse the version before any comparison; a failed
 // call is passed over.
 BOOLEAN IsVersionVetoedOnQuor() {
-  if (!IsPlatformVendor(VENDOR_ID_QUOR)) return FALSE;
+  if (PlatformVendorRules().ImageCheckRules != ImageCheckRuleKind::Quor) return FALSE;
   UINT8 Pass = 1;
   if (!AskFirmwareForVersion(ImageVersion, &Pass) || Pass != 0) return FALSE;
   ShowFirmwareVersionVeto();
@@ -83,7 +83,7 @@ BOOLEAN IsVersionVetoedOnQuor() {
 }
 
 BOOLEAN ActOnVersionResult(UINT8 Result) {
-  const BOOLEAN OnQuor = IsPlatformVendor(VENDOR_ID_QUOR);
+  const BOOLEAN OnQuor = PlatformVendorRules().ImageCheckRules == ImageCheckRuleKind::Quor;
   for (const VersionOutcome &Row : kVersionOutcomes) {
     if (Row.Result != Result && !(Row.Result == kAnyResultOnQuor && OnQuor)) continue;
     if (Row.Result == kAnyResultOnQuor) {

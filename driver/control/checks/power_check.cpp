@@ -5,6 +5,7 @@
 #include "control/config/ini_settings.h"
 #include "base/log.h"
 #include "firmware/platform/common_flash_answer.h"
+#include "firmware/platform/vendor_rules.h"
 
 namespace {
 
@@ -32,22 +33,23 @@ VOID LogPowerConfig(BOOLEAN CheckAc, BOOLEAN CheckDc, UINT8 Bound) {
              CheckAc, CheckDc, Bound);
 }
 
-// The rule set of each vendor; any other vendor takes the default rules.
+// The rule set of each kind of the vendor table's power column.
 struct PowerRuleSet {
-  UINT16 VendorId;
+  PowerRuleKind Kind;
   const CHAR16 *Name;
   BOOLEAN (*Rules)();
 };
-constexpr PowerRuleSet kVendorRules[] = {
-    {VENDOR_ID_QUOR, u"Quor", CheckPowerRulesOemQ},
-    {VENDOR_ID_KELMIRA, u"Kelmira", CheckPowerRulesKelmira},
+constexpr PowerRuleSet kPowerRuleSets[] = {
+    {PowerRuleKind::Default, u"Default", CheckPowerRulesDefault},
+    {PowerRuleKind::Quor, u"Quor", CheckPowerRulesOemQ},
+    {PowerRuleKind::Kelmira, u"Kelmira", CheckPowerRulesKelmira},
 };
-constexpr PowerRuleSet kDefaultRules = {0, u"Default", CheckPowerRulesDefault};
 
 const PowerRuleSet &RuleSetOfPlatform() {
-  for (const PowerRuleSet &Set : kVendorRules)
-    if (IsPlatformVendor(Set.VendorId)) return Set;
-  return kDefaultRules;
+  const PowerRuleKind Kind = PlatformVendorRules().PowerRules;
+  for (const PowerRuleSet &Set : kPowerRuleSets)
+    if (Set.Kind == Kind) return Set;
+  return kPowerRuleSets[0];
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "base/string_helpers.h"
 #include "firmware/components/conditional_data.h"
 #include "firmware/platform/platform_info.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "uefi/print.h"
 
 namespace {
@@ -102,7 +102,7 @@ UINT8 CompareBiosVersion(const CHAR8 *TraceName, const CHAR8 *BoardVersion, cons
   LogMessage(LogLevelDetail, u" Board BIOS Version: [%a]\r\n  Image BIOS Version: [%a]\r\n", BoardVersion,
              ImageVersion);
   // On a Quor platform the whole check asks the firmware itself.
-  if (IsPlatformVendor(VENDOR_ID_QUOR)) AskFirmware = FALSE;
+  if (PlatformVendorRules().ImageCheckRules == ImageCheckRuleKind::Quor) AskFirmware = FALSE;
   if (AskFirmware) {
     UINT8 Pass = 0;
     if (!AskFirmwareForVersion(ImageVersion, &Pass)) return VersionResult(TraceName, VERSION_ZENTI_FAILED, u"ZENTI failed");
@@ -124,7 +124,7 @@ BOOLEAN AskFirmwareForVersion(const CHAR8 *ImageVersion, UINT8 *Pass) {
 
 BOOLEAN IsNeedToCheckBiosVersion() {
   TraceEnter("IsNeedToCheckBiosVersion");
-  if (IsPlatformVendor(VENDOR_ID_QUOR)) {
+  if (PlatformVendorRules().ImageCheckRules == ImageCheckRuleKind::Quor) {
     VersionCheckByApp = 1;
     VersionCheckByBios = 0;
     TraceExit("IsNeedToCheckBiosVersion", u"OEMQ always enable");

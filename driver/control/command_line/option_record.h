@@ -46,7 +46,7 @@ enum class OptionAction : UINT8 {
 enum class SecureFlash : UINT8 {
   Works,
   NormalOnly,
-  NormalOnlyButOemv,  // works on the OEMV platforms (subsystem vendor 7A62h)
+  NormalOnlyButOemv,  // works on the OEMV platforms (PCI subsystem vendor)
 };
 
 // The section of the usage text that explains the option.

@@ -5,10 +5,8 @@
 #include "base/tokenizers.h"
 #include "control/command_line/option_actions.h"
 #include "control/command_line/option_records.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "uefi/strings.h"
-
-static constexpr UINT16 OEMV_SUBSYSTEM_VENDOR = 0x7A62;
 
 BOOLEAN ProcessOverrideArgument(const CHAR16 *Token) {
   TraceEnter("ProcessOverrideArgument");
@@ -20,7 +18,7 @@ BOOLEAN ProcessOverrideArgument(const CHAR16 *Token) {
   const CHAR16 *Rest = Token[0] != 0 ? Token + 1 : Token;
   for (const OptionRecord &Option : kOptionRecords) {
     if (Option.OverrideLogLine == NULL) continue;
-    if (Option.OemvOnly && !IsPciSubsystemVendor(OEMV_SUBSYSTEM_VENDOR)) continue;
+    if (Option.OemvOnly && !PciSubsystemVendorRules().OverrideTakesOemvOptions) continue;
     const CHAR16 *Word = MatchOptionWord(Option, Rest);
     if (Word == NULL) continue;
     LogMessage(LogLevelDetail, Option.OverrideLogLine);

@@ -4,17 +4,16 @@
 #include "control/command_line/option_records.h"
 #include "base/console.h"
 #include "base/memory_helpers.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "uefi/strings.h"
 
 static constexpr UINT32 LIMITATION_LIST_CHARS = 2048;
-static constexpr UINT16 OEMV_SUBSYSTEM_VENDOR = 0x7A62;
 
 BOOLEAN CheckCommandLimitationForSecureFlash() {
   // Every row's name fits the list: 53 short names joined with ", ".
   CHAR16 *List = (CHAR16 *)AllocateZeroMemory(LIMITATION_LIST_CHARS * sizeof(CHAR16));
   if (List == NULL) return FALSE;
-  BOOLEAN Oemv = IsPciSubsystemVendor(OEMV_SUBSYSTEM_VENDOR);
+  BOOLEAN Oemv = PciSubsystemVendorRules().SecureFlashAllowsOemvOptions;
   for (const CommandEntry *Row = CommandTable; Row->Id != CMD_END; ++Row) {
     if (IsCommandFlagSet(Row->Id) != 1 || Row->AllowedInSecureFlash != 0) continue;
     const OptionRecord *Record = FindOptionRecord(Row->Id);

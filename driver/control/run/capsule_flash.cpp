@@ -35,15 +35,13 @@
 #include "firmware/platform/hook_points.h"
 #include "firmware/platform/ini_config_to_bios.h"
 #include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/update/block_update_routes.h"
 #include "image_slots.h"
 
 namespace {
 
 constexpr CHAR8 kName[] = "UefrUzuviMain";
-
-// The vendor whose capsule runs check no power.
-constexpr UINT16 kNoPowerCheckVendorId = 0x7A3D;
 
 BOOLEAN FailCapsuleRun(const CHAR16 *Reason) {
   SetStatus_16h(COMPLETE_ACTION_RETURN_TO_OS, COMPLETE_STATUS_AP_TERMINATED);
@@ -199,7 +197,8 @@ BOOLEAN EFIAPI UefrUzuviMain() {
   }
 
   SelectRegions();
-  if (!IsPlatformVendor(kNoPowerCheckVendorId) && !CheckPowerStatus()) return FailCapsuleRun(u"Power check failed");
+  if (!PlatformVendorRules().CapsuleRunSkipsPowerCheck && !CheckPowerStatus())
+    return FailCapsuleRun(u"Power check failed");
   ShowCapsuleLoadingLines();
   if (const CHAR16 *Reason = CheckBiosImage()) return FailCapsuleRun(Reason);
   if (const CHAR16 *Reason = UpdateComponentsBeforeBios()) return FailCapsuleRun(Reason);

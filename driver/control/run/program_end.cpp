@@ -13,12 +13,9 @@
 #include "firmware/components/customize_data.h"
 #include "firmware/platform/flash_complete.h"
 #include "firmware/platform/hook_points.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "uefi/globals.h"
 
-// The vendor whose capsule runs forced by "-forceit"/"-forcetype" end at the
-// tool's last screen.
-static constexpr UINT16 kHoldScreenVendorId = 0x7A3D;
 static constexpr UINT32 kCompletionDelayMs = 2000;
 
 // The completion has been sent and the firmware does the rest: the machine
@@ -39,7 +36,7 @@ VOID EFIAPI EndProgram() {
   FreeCustomizeData();
   FreePackage();
   SMI_ApHookPoint(HOOK_AP_TERMINATE);
-  if (IsUefiMode() && IsPlatformVendor(kHoldScreenVendorId)) {
+  if (IsUefiMode() && PlatformVendorRules().HoldsLastScreen) {
     if (IsForcedCapsuleRunWithoutPause()) {
       SetStatus_16h(COMPLETE_ACTION_RETURN_TO_OS, COMPLETE_STATUS_AP_TERMINATED);
       SMI_FlashComplete();

@@ -12,13 +12,10 @@
 #include "firmware/images/capsule_slot_search.h"
 #include "firmware/images/multi_sku_capsule.h"
 #include "firmware/images/packages.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/images/secure_capsule.h"
 #include "image_slots.h"
 #include "uefi/strings.h"
-
-// The vendor whose capsules may carry one image per board model.
-static constexpr UINT16 kMultiSkuVendorId = 0x7A3D;
 
 static constexpr const CHAR16 *kFdFileNotFoundText = u"\r\n    Error:\r\n    the FD file not found. (%s)\r\n\r\n";
 
@@ -150,7 +147,7 @@ BOOLEAN LoadConfigInNormalMode(CHAR16 *FileName) {
 
 BOOLEAN LoadConfigFromInputImage(UINT8 **Image, UINT32 *Size) {
   TraceEnter("LoadConfigFromInputImage");
-  if (IsPlatformVendor(kMultiSkuVendorId)) CheckAndSetMultiSkuPackage(Image, Size);
+  if (PlatformVendorRules().TakesMultiSkuCapsules) CheckAndSetMultiSkuPackage(Image, Size);
   if (*Image == NULL || *Size == 0 || !IsSecureImageCheck(*Image, *Size)) {
     TraceExit("LoadConfigFromInputImage", u"Not secure image");
     return TRUE;

@@ -34,13 +34,11 @@
 #include "firmware/images/packages.h"
 #include "firmware/platform/platform_info.h"
 #include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/layout/rom_region_types.h"
 #include "firmware/images/secure_capsule.h"
 #include "firmware/update/secure_flash.h"
 #include "uefi/memory.h"
-
-// The vendor whose platforms ask for the BIOS password before a flash.
-static constexpr UINT16 kPasswordVendorId = 0x7A3D;
 
 // The run's image file name: filled by the argument parser, later replaced
 // by the [MULTI_FD] choice.
@@ -87,7 +85,7 @@ static const CHAR16 *CheckOptionConflicts() {
     PrintScreenMessage(u"Warning!\r\nThe command /ecbp and /eob mutually exclusive\r\n\r\n");
     return u"Command failed";
   }
-  if (IsCommandFlagSet(CMD_FORCE_ALP) && !IsPciSubsystemVendor(PCI_VENDOR_ALP_ALWAYS) && !IsAlpCommandAllowed()) {
+  if (IsCommandFlagSet(CMD_FORCE_ALP) && !PciSubsystemVendorRules().AlpAlwaysAllowed && !IsAlpCommandAllowed()) {
     ShowUtilityBanner(0);
     PrintScreenMessage(u"Error command: %s (Invalid command)\r\n", u"-alp");
     return u"Not support alp command";
@@ -152,7 +150,7 @@ BOOLEAN EFIAPI ShellFlashMain() {
     FuncCommonFlash();
     if (!CheckCommonFlashPermit()) return FailShellRun(u"CommonFlash not allow to flash");
   }
-  if (IsPlatformVendor(kPasswordVendorId) && !CheckPassword()) return FailShellRun(u"Password check failed");
+  if (PlatformVendorRules().ShellRunChecksPassword && !CheckPassword()) return FailShellRun(u"Password check failed");
   if (!CheckPowerStatus()) return FailShellRun(u"Power check failed");
   if (!FuncUpd_Legacy(ImageFileName)) return FailShellRun(u"BIOS update failed");
   if (const CHAR16 *Reason = UpdateAfterBios()) return FailShellRun(Reason);

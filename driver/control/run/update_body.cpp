@@ -31,16 +31,13 @@
 #include "firmware/update/oem_secure_flash.h"
 #include "firmware/images/packages.h"
 #include "firmware/images/pfat_image.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/update/protect_area_flash.h"
 #include "firmware/images/secure_capsule.h"
 #include "firmware/update/secure_flash.h"
 #include "module_state.h"
 
 namespace {
-
-// The vendor whose images may be multi-SKU capsules.
-constexpr UINT16 kMultiSkuVendorId = 0x7A3D;
 
 // The run's input image; it stays until the next run's body replaces it.
 UINT8 *InputImage = NULL;
@@ -115,7 +112,7 @@ BOOLEAN CheckImageKind() {
 BOOLEAN FuncUpd_Legacy(CHAR16 *FileName) {
   TraceEnter("FuncUpd_Legacy");
   if (FileName == NULL || !ReadInputImage(FileName)) return BodyEnd(FALSE, u"Read image failed");
-  if (IsPlatformVendor(kMultiSkuVendorId)) CheckAndSetMultiSkuPackage(&InputImage, &InputSize);
+  if (PlatformVendorRules().TakesMultiSkuCapsules) CheckAndSetMultiSkuPackage(&InputImage, &InputSize);
   SelectBiosRegionOfImage();
   SetRegionSetting();
   ShowAcWarning(IniSettings.AC_Adapter.LauncherAcWarning);

@@ -6,7 +6,7 @@
 #include "firmware/components/ec_data_buffer.h"
 #include "firmware/platform/common_flash_answer.h"
 #include "firmware/platform/flash_complete.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/transport/zenti_own_routines.h"
 #include "firmware/transport/zenti_status.h"
 #include "firmware/transport/zenti_transport.h"
@@ -22,7 +22,7 @@ constexpr UINT32 kDumpedBytes = 32;
 
 BOOLEAN GetEcWriteLastAction(UINT8 *Action) {
   if (Action == NULL || IniSettings.UpdateEC.Action_20h != 1 || !IsCommonFlashActive() ||
-      !IsPlatformVendor(VENDOR_ID_OEM_Z))
+      !PlatformVendorRules().EcLastActionFromCompletion)
     return FALSE;
   switch (GetCompleteAction()) {
     case COMPLETE_ACTION_SHUTDOWN: *Action = kEcActionShutdown; break;

@@ -13,13 +13,11 @@
 #include "firmware/layout/region_selection.h"
 #include "firmware/platform/flash_complete.h"
 #include "firmware/platform/hook_points.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/update/block_write.h"
 
 namespace {
 
-// The vendor whose EC images end in a version trailer for the firmware.
-constexpr UINT16 kTrailerVendorId = 0x7A73;
 constexpr UINT32 kTrailerSize = 256;
 constexpr UINT32 kSmallestEcImage = 1024;
 
@@ -55,7 +53,7 @@ BOOLEAN MainFailed(const CHAR16 *Reason) {
 BOOLEAN IsEcAllowToUpdate(const UINT8 *Image, UINT32 Size) {
   TraceEnter("IsEcAllowToUpdate");
   if (Image == NULL) return Refuse("IsEcAllowToUpdate", u"Input buffer is NULL");
-  const BOOLEAN Trailer = IsPlatformVendor(kTrailerVendorId);
+  const BOOLEAN Trailer = PlatformVendorRules().EcImageHasVersionTrailer;
   // A file shorter than its trailer has no EC data.
   if (Trailer && Size < kTrailerSize) {
     PrintScreenMessage(u"Error: EC file size (0x%X) is too small!\r\n", Size);

@@ -11,6 +11,6 @@
 BOOLEAN UpdateExternalEc(const UINT8 *Image, UINT32 Size, UINT8 Pause);
 BOOLEAN UpdateExternalEcMain(const UINT8 *Image, UINT32 Size);
 // The image against the EC region of the board's 17h map (read before) and,
-// on vendor 7A73h, its version trailer (the last 256 bytes) against the
-// firmware's judgement. Prints the reason of a refusal.
+// where the vendor rules say so, its version trailer (the last 256 bytes)
+// against the firmware's judgement. Prints the reason of a refusal.
 BOOLEAN IsEcAllowToUpdate(const UINT8 *Image, UINT32 Size);

@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "base/memory_helpers.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/zenti_own_routines.h"
 #include "firmware/transport/zenti_transport.h"
@@ -89,7 +89,7 @@ BOOLEAN Process11hOutputData(const PlatformInfoAnswer *Answer, PlatformInfo *Inf
   Switch->CompareBeforeWrite = !Bit(S, 6);
   Switch->VerifyFileChecksum = Bit(S, 3);
   Switch->AllowAlpCommand = Bit(S, 7) ? Bit(E, 0) : FALSE;
-  if (IsPciSubsystemVendor(PCI_VENDOR_ALP_ALWAYS)) Switch->AllowAlpCommand = TRUE;
+  if (PciSubsystemVendorRules().AlpAlwaysAllowed) Switch->AllowAlpCommand = TRUE;
   LogBiosControlSwitch(Switch);
   TraceExit("Process11hOutputData");
   return TRUE;

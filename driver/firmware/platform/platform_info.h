@@ -7,7 +7,6 @@
 inline constexpr UINT32 PLATFORM_INFO_INPUT_SIZE = 4096;
 inline constexpr UINT32 PLATFORM_INFO_AREA_SIZE = 320;
 inline constexpr UINT32 PLATFORM_INFO_TEXT_CHARS = 256;
-inline constexpr UINT16 PCI_VENDOR_ALP_ALWAYS = 0x7A62;
 
 #pragma pack(push, 1)
 struct PlatformInfoAnswer {

@@ -149,7 +149,8 @@ BOOLEAN FuncIsSupport() {
   if (!Zenti_10h(&Info, &Status)) return ZentiFail("FuncIsSupport", kZentiFailed);
   if (Status.PlatformVendorId == VENDOR_ID_DEFAULT && IsOemZPlatform()) {
     Status.PlatformVendorId = VENDOR_ID_OEM_Z;
-    LogMessage(LogLevelDetail, u" Revise Vendor ID from 0x7A84 to 0x7A51 for OEM\r\n");
+    LogMessage(LogLevelDetail, u" Revise Vendor ID from 0x%04X to 0x%04X for OEM\r\n", VENDOR_ID_DEFAULT,
+               VENDOR_ID_OEM_Z);
   }
   CurrentPlatformStatus = Status;
   VendorIdFromFirmware = 1;

@@ -61,10 +61,14 @@ static_assert(sizeof(CommandFilterTable) == 20);
 
 inline constexpr UINT32 PLATFORM_STATUS_ANSWER_SIZE = 1024;
 inline constexpr UINT16 ZENTI_MINIMUM_INTERFACE_VERSION = 0x1504;
+// The vendor IDs, each named once; what differs by vendor is in vendor_rules.h.
+// VENDOR_ID_DEFAULT is also the host bridge's subsystem vendor before any read.
 inline constexpr UINT16 VENDOR_ID_DEFAULT = 0x7A84;
 inline constexpr UINT16 VENDOR_ID_OEM_Z = 0x7A51;
-inline constexpr UINT16 VENDOR_ID_QUOR = 0x7A3D;     // own power, model and version rules
-inline constexpr UINT16 VENDOR_ID_KELMIRA = 0x7A4E;  // own power rules
+inline constexpr UINT16 VENDOR_ID_QUOR = 0x7A3D;
+inline constexpr UINT16 VENDOR_ID_KELMIRA = 0x7A4E;
+inline constexpr UINT16 VENDOR_ID_OEMV = 0x7A62;
+inline constexpr UINT16 VENDOR_ID_EC_TRAILER = 0x7A73;
 
 BOOLEAN Prepare10hInputStructure(ToolInformation *Info);
 BOOLEAN Zenti_10h(const ToolInformation *Info, PlatformStatus *Status);

@@ -11,7 +11,7 @@
 #include "firmware/layout/rom_map.h"
 #include "firmware/platform/flash_complete.h"
 #include "firmware/platform/oem_odm_call.h"
-#include "firmware/platform/platform_status.h"
+#include "firmware/platform/vendor_rules.h"
 #include "firmware/update/update_pass.h"
 
 namespace {
@@ -19,8 +19,8 @@ namespace {
 UINT8 ProtectAreaTypeOption = 0xFF;
 UINT8 PbiCommandGiven = 0;
 
-// On these boards an OEM Data region holds a firmware volume of a fixed kind.
-constexpr UINT16 kProfileVendorId = 0x7A51;
+// On the boards whose vendor rules say so, an OEM Data region holds a
+// firmware volume of a fixed kind.
 constexpr UINT8 kOemDataType = 0x0A;
 constexpr UINT8 kProfileFvGuid[16] = {0xD9, 0x54, 0x93, 0x7A, 0x68, 0x04, 0x4A, 0x44,
                                       0x81, 0xCE, 0x0B, 0xF6, 0x17, 0xD8, 0x90, 0xDF};
@@ -34,7 +34,9 @@ BOOLEAN Refuse(const CHAR16 *Reason) {
   return FALSE;
 }
 
-BOOLEAN IsProfileRegion() { return IsPlatformVendor(kProfileVendorId) && ProtectAreaTypeOption == kOemDataType; }
+BOOLEAN IsProfileRegion() {
+  return PlatformVendorRules().ProfileRegionHoldsFirmwareVolume && ProtectAreaTypeOption == kOemDataType;
+}
 
 }  // namespace
 
