@@ -13,6 +13,7 @@
 #include "firmware/layout/descriptor_regions.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/smi_discovery.h"
+#include "firmware/update/region_image.h"
 #include "sim/firmware/simulated_firmware.h"
 
 namespace command_line_test {

@@ -3,6 +3,7 @@
 #include "base/memory_helpers.h"
 #include "firmware/transport/acpi_tables.h"
 #include "firmware/transport/smi_discovery.h"
+#include "firmware/transport/zenti_channel.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "channel_fixture.h"
 #include "firmware/platform/hook_points.h"
 #include "firmware/transport/reserved_memory_query.h"
+#include "firmware/transport/zenti_channel.h"
 #include "firmware/transport/zenti_transport.h"
 
 namespace {

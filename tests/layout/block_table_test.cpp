@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/memory_helpers.h"
 #include "firmware/layout/block_table.h"
+#include "firmware/layout/flash_part.h"
 #include "support/front_end.h"
 
 namespace {

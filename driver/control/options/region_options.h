@@ -1,6 +1,6 @@
 // Which flash-descriptor regions an update covers: the region options and
-// [Region], joined into RegionSetting; the region-size check and the region
-// copy of the region routes.
+// [Region], joined into RegionSetting, which the region routes and the block
+// protection of a region update read.
 #pragma once
 
 #include "uefi/base.h"
@@ -21,11 +21,3 @@ VOID SetEcRegionOnly();
 VOID ClearMeRegionSetting();
 UINT8 GetRegionSetting();
 VOID LogRegionSetting();
-
-// TRUE when the new image's region size fits every selected region of the
-// board's descriptor map (prints a warning for the first that does not).
-BOOLEAN CheckRegionSize(UINT32 NewSize);
-// Copies Size bytes of region data into the ROM-sized image at the offset of
-// the first selected region; FALSE (nothing copied) when no such region is
-// known or the data would run past the ROM.
-BOOLEAN CopyRegionToImage(UINT8 *Image, const UINT8 *Data, UINT32 Size);

@@ -3,6 +3,7 @@
 // shared flash), else native ME, else the device firmware.
 #include "base/log.h"
 #include "control/run/capsule_components.h"
+#include "control/run/ec_region_update.h"
 #include "firmware/components/device_firmware.h"
 #include "firmware/components/external_ec_update.h"
 #include "firmware/layout/descriptor_regions.h"

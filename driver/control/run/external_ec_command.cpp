@@ -5,6 +5,7 @@
 #include "base/memory_helpers.h"
 #include "control/command_line/option_values.h"
 #include "control/files/files.h"
+#include "control/run/ec_region_update.h"
 #include "firmware/components/external_ec_update.h"
 #include "firmware/layout/descriptor_regions.h"
 

@@ -4,14 +4,11 @@
 #include "base/log.h"
 #include "base/memory_helpers.h"
 #include "control/config/ini_settings.h"
-#include "control/options/region_options.h"
 #include "control/output/capsule_progress.h"
 #include "firmware/components/conditional_data.h"
 #include "firmware/layout/block_table.h"
 #include "firmware/layout/descriptor_regions.h"
 #include "firmware/layout/flash_part.h"
-#include "firmware/layout/region_selection.h"
-#include "firmware/platform/flash_complete.h"
 #include "firmware/platform/hook_points.h"
 #include "firmware/platform/vendor_rules.h"
 #include "firmware/update/block_write.h"
@@ -21,7 +18,6 @@ namespace {
 constexpr UINT32 kTrailerSize = 256;
 constexpr UINT32 kSmallestEcImage = 1024;
 
-constexpr const CHAR16 *kFailedText = u"\r                           Update EC failed!\r\n";
 constexpr const CHAR16 *kProgressLine = u"\r                           Updating EC %3d%%";
 
 BOOLEAN Refuse(const CHAR8 *Name, const CHAR16 *Reason) {
@@ -140,27 +136,5 @@ BOOLEAN UpdateExternalEcMain(const UINT8 *Image, UINT32 Size) {
   if (ShowProgress) PrintScreenMessage(kProgressLine, 100);
   SMI_ApHookPoint(HOOK_AFTER_WRITE_ROM);
   TraceExit("UpdateExternalEcMain");
-  return TRUE;
-}
-
-BOOLEAN UpdateExternalEc(const UINT8 *Image, UINT32 Size, UINT8 Pause) {
-  TraceEnter("UpdateExternalEc");
-  PrintScreenMessage(u"\r\n                           Start EC Update\r\n");
-  SetEcRegionOnly();
-  // Without an EC region in the map nothing would be written.
-  BOOLEAN Updated = SetReservedRegion_17h() && UpdateExternalEcMain(Image, Size);
-  if (!Updated) {
-    PrintScreenMessage(kFailedText);
-    if (Pause) {
-      PrintScreenMessage(u"Press any key to continue...\r\n");
-      PauseWithHookPoint();
-    }
-    return Refuse("UpdateExternalEc", u"Update filed");
-  }
-  if (ShowHookPointError()) return Refuse("UpdateExternalEc", u"Hook point return error status");
-  SetStatus_16h(COMPLETE_NOT_GIVEN, COMPLETE_STATUS_FLASH_PARTIAL);
-  PrintScreenMessage(u"\r\n                           Update EC completed.\r\n");
-  PrintScreenMessage(u"\r\n");
-  TraceExit("UpdateExternalEc");
   return TRUE;
 }

@@ -6,9 +6,9 @@
 
 #include "uefi/base.h"
 
-// Pause: wait for a key after a failed write (capsule mode). The block
-// protection set here stays in the block table.
-BOOLEAN UpdateExternalEc(const UINT8 *Image, UINT32 Size, UINT8 Pause);
+// The image over the unprotected blocks of the block table, from its first
+// byte, between the hook points of a ROM write; the caller has protected
+// every block outside the EC region.
 BOOLEAN UpdateExternalEcMain(const UINT8 *Image, UINT32 Size);
 // The image against the EC region of the board's 17h map (read before) and,
 // where the vendor rules say so, its version trailer (the last 256 bytes)

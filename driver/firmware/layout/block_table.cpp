@@ -3,7 +3,6 @@
 #include "base/console.h"
 #include "base/log.h"
 #include "base/memory_helpers.h"
-#include "firmware/layout/flash_part.h"
 #include "uefi/print.h"
 
 BlockEntry BlockTable[MAX_FLASH_BLOCK_COUNT] = {};
@@ -33,17 +32,9 @@ BOOLEAN IsAddressInRange(UINT32 Address, UINT32 High, UINT32 Low) {
   return Address >= Low && Address <= High;
 }
 
-BlockEntry *CopyBlockTable() {
-  SMI_GetFlashPartInfo();
-  const UINT32 Bytes = sizeof(BlockTable);
-  BlockEntry *Copy = (BlockEntry *)AllocateZeroMemory(Bytes);
-  if (Copy != NULL) CopyBuffer(Copy, BlockTable, Bytes);
-  return Copy;
-}
-
 VOID SetAllBlockProtect(UINT8 Value) {
   for (UINT32 i = 0; i < BlockTableRows; ++i) BlockTable[i].Protected = Value;
-  LogMessage(4, Value != 0 ? u" Protect All Block\r\n" : u" Unprotect All Block\r\n");
+  LogMessage(LogLevelDetail, Value != 0 ? u" Protect All Block\r\n" : u" Unprotect All Block\r\n");
 }
 
 VOID SetBlockProtectByRange(UINT32 Low, UINT32 High, UINT8 Value) {
@@ -99,7 +90,7 @@ VOID LogBlockProtectTable(const BlockEntry *Table, UINT32 Count) {
                         Table[First].Address, SizeText, Marks);
     const BOOLEAN Last = First + BLOCKS_PER_LINE >= Count;
     if ((First + BLOCKS_PER_LINE) % 256 == 0 || Last) {
-      LogMessage(4, u"%a\r\n", Text);
+      LogMessage(LogLevelDetail, u"%a\r\n", Text);
       ZeroBuffer(Text, BLOCK_LOG_TEXT_SIZE);
       Used = 0;
     }

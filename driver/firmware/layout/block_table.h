@@ -34,10 +34,6 @@ UINT32 GetBlockTableRowCount();
 // TRUE when Low <= Address <= High.
 BOOLEAN IsAddressInRange(UINT32 Address, UINT32 High, UINT32 Low);
 
-// A new allocation of all MAX_FLASH_BLOCK_COUNT rows (the flash part is asked
-// first when needed); the caller frees it. NULL when memory runs out.
-BlockEntry *CopyBlockTable();
-
 VOID SetAllBlockProtect(UINT8 Value);
 // Value 0 clears the flag of every block whose first byte lies in
 // [Low, High]; any other value sets it on every block that overlaps the

@@ -1,6 +1,7 @@
 #include "firmware/layout/flash_part.h"
 
 #include "base/log.h"
+#include "base/memory_helpers.h"
 #include "firmware/transport/zenti_transport.h"
 
 namespace {
@@ -147,4 +148,12 @@ UINT32 GetRomBlockSize() {
 UINT32 GetRomBlockCount() {
   SMI_GetFlashPartInfo();
   return RomBlockCount;
+}
+
+BlockEntry *CopyBlockTable() {
+  SMI_GetFlashPartInfo();
+  const UINT32 Bytes = sizeof(BlockTable);
+  BlockEntry *Copy = (BlockEntry *)AllocateZeroMemory(Bytes);
+  if (Copy != NULL) CopyBuffer(Copy, BlockTable, Bytes);
+  return Copy;
 }

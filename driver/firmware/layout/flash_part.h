@@ -57,3 +57,8 @@ UINT32 GetRomBaseAddress();
 UINT32 GetRomSize();
 UINT32 GetRomBlockSize();
 UINT32 GetRomBlockCount();
+
+// A new allocation of all MAX_FLASH_BLOCK_COUNT rows of the block table (the
+// 13h step runs first when it has not run); the caller frees it. NULL when
+// memory runs out.
+BlockEntry *CopyBlockTable();

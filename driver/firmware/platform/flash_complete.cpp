@@ -6,7 +6,7 @@
 #include "base/memory_helpers.h"
 #include "firmware/platform/common_flash_answer.h"
 #include "firmware/transport/smi_buffers.h"
-#include "firmware/transport/smi_discovery.h"
+#include "firmware/transport/zenti_channel.h"
 #include "firmware/transport/zenti_own_routines.h"
 #include "firmware/transport/zenti_transport.h"
 

@@ -3,7 +3,7 @@
 #include "base/memory_helpers.h"
 #include "firmware/transport/smi_buffer_state.h"
 #include "firmware/transport/smi_buffers.h"
-#include "firmware/transport/zenti_transport.h"
+#include "firmware/transport/zenti_fail.h"
 
 namespace {
 

@@ -6,12 +6,11 @@
 #include "firmware/transport/acpi_tables.h"
 #include "firmware/transport/reserved_memory_query.h"
 #include "firmware/transport/smi_buffers.h"
-#include "firmware/transport/zenti_transport.h"
+#include "firmware/transport/zenti_channel.h"
+#include "firmware/transport/zenti_fail.h"
 
 namespace {
 
-UINT8 SmiCommandValue = ZENTI_DEFAULT_COMMAND_VALUE;
-UINT16 SmiCommandPort = 0;
 UINT8 SmiInitialized = 0;
 
 constexpr UINT32 kSignatureStep = 16;
@@ -20,9 +19,6 @@ constexpr UINT32 kSignatureLength = 6;
 constexpr CHAR8 kStoredZentiTag[kSignatureLength + 1] = "~ZENTI";
 
 }  // namespace
-
-UINT8 GetSmiCommandValue() { return SmiCommandValue; }
-UINT16 GetSmiCommandPort() { return SmiCommandPort; }
 
 UINT8 GetSmiMainFunctionNumberFromPhysicalMemory() {
   TraceEnter("GetSmiMainFunctionNumberFromPhysicalMemory");
@@ -47,7 +43,7 @@ UINT8 GetSmiMainFunctionNumberFromPhysicalMemory() {
 
 BOOLEAN FindSMICommandPort() {
   TraceEnter("FindSMICommandPort");
-  SmiCommandValue = GetSmiMainFunctionNumberFromPhysicalMemory();
+  SetSmiCommandValue(GetSmiMainFunctionNumberFromPhysicalMemory());
   UINT32 Facp = 0;
   if (!GetFacpTableAddress(&Facp) || Facp == 0) {
     PrintScreenMessage(u"Error: FACP not found!\r\n");
@@ -62,7 +58,7 @@ BOOLEAN FindSMICommandPort() {
     PrintScreenMessage(u"Error: SMI command port not found!\r\n");
     return ZentiFail("FindSMICommandPort", u"SMI command port not found");
   }
-  SmiCommandPort = Port;
+  SetSmiCommandPort(Port);
   LogMessage(LogLevelDetail, u" SMI command port = 0x%04X\r\n", Port);
   TraceExit("FindSMICommandPort");
   return TRUE;
@@ -104,7 +100,7 @@ BOOLEAN InitialSmi() {
   if (!InitReserveMemoryFromZenti()) {
     if (!IsZenti83hUnsupported()) {
       // The channel stays closed until InitialSmi succeeds.
-      SmiCommandPort = 0;
+      SetSmiCommandPort(0);
       return ZentiFail("InitialSmi", u"The reserved memory has been used by other Pelmor tool");
     }
     InitReserveMemoryFromAcpi();

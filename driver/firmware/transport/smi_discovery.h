@@ -7,12 +7,6 @@
 
 inline constexpr UINT32 ZENTI_SIGNATURE_AREA = 0xE0000;
 inline constexpr UINT32 ZENTI_SIGNATURE_AREA_SIZE = 0x20000;
-inline constexpr UINT8 ZENTI_DEFAULT_COMMAND_VALUE = 0xEF;
-
-// The value written to the port (EFh at load) and the port (0 at load:
-// channel closed).
-UINT8 GetSmiCommandValue();
-UINT16 GetSmiCommandPort();
 
 // The byte after the first "$ZENTI" on a 16-byte step of the 128 KB from
 // E0000h; EFh when there is none.

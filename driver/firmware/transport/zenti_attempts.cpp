@@ -2,7 +2,7 @@
 
 #include "control/options/retry_options.h"
 #include "base/log.h"
-#include "firmware/transport/zenti_transport.h"
+#include "firmware/transport/zenti_channel.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "firmware/update/block_update_routes.h"
 #include "firmware/update/ec_part_split.h"
 #include "firmware/update/pfat_flash.h"
+#include "firmware/update/region_image.h"
 
 namespace {
 

@@ -16,9 +16,6 @@
 
 namespace {
 
-UINT8 ProtectAreaTypeOption = 0xFF;
-UINT8 PbiCommandGiven = 0;
-
 // On the boards whose vendor rules say so, an OEM Data region holds a
 // firmware volume of a fixed kind.
 constexpr UINT8 kOemDataType = 0x0A;
@@ -35,19 +32,10 @@ BOOLEAN Refuse(const CHAR16 *Reason) {
 }
 
 BOOLEAN IsProfileRegion() {
-  return PlatformVendorRules().ProfileRegionHoldsFirmwareVolume && ProtectAreaTypeOption == kOemDataType;
+  return PlatformVendorRules().ProfileRegionHoldsFirmwareVolume && GetProtectAreaTypeOption() == kOemDataType;
 }
 
 }  // namespace
-
-VOID SetPbiCommand(UINT8 Given, UINT8 RegionType) {
-  PbiCommandGiven = Given;
-  ProtectAreaTypeOption = RegionType;
-}
-
-UINT8 IsPbiCommand() { return PbiCommandGiven; }
-
-UINT8 GetProtectAreaTypeOption() { return ProtectAreaTypeOption; }
 
 UINT16 CalculateFvChecksum(const UINT8 *Header, UINT32 HeaderBytes) {
   const UINT32 Length = ReadU16(Header + kFvHeaderLengthAt);
@@ -63,18 +51,18 @@ BOOLEAN VerifyProfile(const UINT8 *File, UINT32 Size) {
   TraceEnter("VerifyProfile");
   UINT32 RegionStart = 0;
   UINT32 RegionSize = 0;
-  if (!GetSpecifyProtectArea(ProtectAreaTypeOption, 0, &RegionStart, &RegionSize)) RegionSize = 0;
+  if (!GetSpecifyProtectArea(GetProtectAreaTypeOption(), 0, &RegionStart, &RegionSize)) RegionSize = 0;
   if (Size > RegionSize) {
     PrintScreenMessage(u"\r\nError:\r\nSize of Profile binary (0x%X) is larger than region size (0x%X)!\r\n", Size,
                        RegionSize);
     return Refuse(u"Profile size error");
   }
-  if (CountProtectRegionsOfType(ProtectAreaTypeOption) == 0) {
+  if (CountProtectRegionsOfType(GetProtectAreaTypeOption()) == 0) {
     if (IsProfileRegion())
       PrintScreenMessage(
           u"\r\nSystem BIOS did not support WDRT BIOS structure and Profile region cannot be updated!\r\n");
     else
-      PrintScreenMessage(u"Input protected region type (0x%X) not found!\r\n", ProtectAreaTypeOption);
+      PrintScreenMessage(u"Input protected region type (0x%X) not found!\r\n", GetProtectAreaTypeOption());
     return Refuse(u"Protect area type not found");
   }
   if (IsProfileRegion()) {
@@ -126,16 +114,16 @@ BOOLEAN FlashProtectAreaOnly(const UINT8 *File, UINT32 Size) {
   // The region must lie in the ROM for the file to be placed at its offset.
   UINT32 Start = 0;
   UINT32 RegionSize = 0;
-  GetSpecifyProtectArea(ProtectAreaTypeOption, 0, &Start, &RegionSize);
+  GetSpecifyProtectArea(GetProtectAreaTypeOption(), 0, &Start, &RegionSize);
   const UINT32 RomBase = GetRomBaseAddress();
   const UINT32 RomSize = GetRomSize();
   if (Start < RomBase || static_cast<UINT64>(Start - RomBase) + Size > RomSize) {
-    PrintScreenMessage(u"Input protected region type (0x%X) not found!\r\n", ProtectAreaTypeOption);
+    PrintScreenMessage(u"Input protected region type (0x%X) not found!\r\n", GetProtectAreaTypeOption());
     TraceExit("FlashProtectAreaOnly", u"Region outside the ROM");
     return FALSE;
   }
   SetAllBlockProtect(1);
-  UnportectSpecifyProtectAreaType(ProtectAreaTypeOption);
+  UnportectSpecifyProtectAreaType(GetProtectAreaTypeOption());
   auto *Image = static_cast<UINT8 *>(AllocateZeroMemory(RomSize));
   if (Image == NULL) {
     PrintScreenMessage(u"Error: Allocate memory for updating failed. (0x%X)\r\n", RomSize);

@@ -14,6 +14,7 @@
 #include "firmware/transport/zenti_transport.h"
 #include "firmware/update/block_update_routes.h"
 #include "firmware/update/ec_part_split.h"
+#include "firmware/update/region_image.h"
 #include "firmware/update/secure_flash.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "base/memory_helpers.h"
 #include "base/log.h"
 #include "firmware/transport/smi_buffers.h"
+#include "firmware/transport/zenti_channel.h"
 #include "firmware/transport/zenti_own_routines.h"
 #include "firmware/transport/zenti_status.h"
 #include "firmware/transport/zenti_transport.h"

@@ -10,6 +10,7 @@
 #include "firmware/update/ec_part_split.h"
 #include "firmware/layout/flash_part.h"
 #include "firmware/layout/region_selection.h"
+#include "firmware/update/region_image.h"
 
 namespace {
 

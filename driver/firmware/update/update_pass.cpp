@@ -1,5 +1,4 @@
 #include "firmware/update/update_pass.h"
-#include "firmware/update/protect_area_flash.h"
 
 #include "control/output/capsule_progress.h"
 #include "control/config/ini_settings.h"
@@ -15,6 +14,7 @@
 #include "firmware/layout/flash_part.h"
 #include "firmware/platform/hook_points.h"
 #include "firmware/update/preflash_erase.h"
+#include "firmware/update/protect_area_option.h"
 #include "firmware/update/update_progress_bar.h"
 
 namespace {
