@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "base/log.h"
 #include "firmware/components/ec_data_buffer.h"
 #include "firmware/components/ec_part_size.h"

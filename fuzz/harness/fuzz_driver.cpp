@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/log.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/smi_discovery.h"
 #include "sim/uefi/failure.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "control/files/files.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/run/run_setup.h"
 #include "base/log.h"
 #include "firmware/layout/block_table.h"

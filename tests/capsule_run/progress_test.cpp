@@ -2,7 +2,7 @@
 // bytes of the phases before the reporting one, plus its own, over the
 // capsule's total.
 #include "capsule_run_fixture.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/output/capsule_progress.h"
 #include "control/run/run_setup.h"
 

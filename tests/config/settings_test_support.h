@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/config/platform_ini.h"
 #include "base/log.h"
 #include "sim/uefi/platform.h"

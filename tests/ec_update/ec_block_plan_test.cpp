@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/command_line/command_table.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "firmware/components/ec_block_plan.h"
 
 namespace {

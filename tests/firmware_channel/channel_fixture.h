@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "base/log.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/smi_discovery.h"

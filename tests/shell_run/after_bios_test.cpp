@@ -2,7 +2,7 @@
 // write that follows the BIOS, and the end of a run that updated the BIOS.
 #include "control/files/files.h"
 #include "control/command_line/command_table.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/run/ec_after_bios.h"
 #include "control/run/flash_confirm.h"
 #include "base/log.h"

@@ -3,7 +3,7 @@
 // [MULTI_FD], and the one conflicting pair of settings.
 #include "control/command_line/argument_parser.h"
 #include "control/command_line/command_table.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/config/platform_ini.h"
 #include "control/run/run_configuration.h"
 #include "image_builders/secure_capsule.h"

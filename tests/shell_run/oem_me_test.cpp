@@ -3,7 +3,7 @@
 // commands that are refused before any file is written.
 #include <gmock/gmock.h>
 
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "firmware/components/me_update.h"
 #include "shell_run_fixture.h"
 #include "uefi/strings.h"

@@ -1,5 +1,7 @@
 // IniSettings: every platform.ini setting of a run, one sub-record per
-// section, the 27 section handlers, the walker and the small accessors.
+// section, and the small accessors that other code reads it through. Only
+// config code writes it (settings_walker.h: the section handlers, the walker
+// and its entry points); firmware code reads it through this header alone.
 //
 // The record lives only in the driver, so it is laid out naturally; field
 // widths still matter: a u8 field keeps the low byte of what is read.
@@ -8,11 +10,6 @@
 #include "uefi/base.h"
 
 inline constexpr UINT32 INI_STRING_SIZE = 1024;  // 1023 characters and the NUL
-
-// IniHandlerMode: what a section handler does.
-inline constexpr UINT8 INI_MODE_DEFAULTS = 0;  // store the built-in defaults
-inline constexpr UINT8 INI_MODE_READ = 1;      // read from the installed platform.ini text
-inline constexpr UINT8 INI_MODE_DUMP = 2;      // write the section to the log (level 4)
 
 inline constexpr UINT32 INI_COMMON_FLASH_MESSAGES = 20;   // ErrorMsg00 .. ErrorMsg13
 inline constexpr UINT32 INI_MULTI_FD_ENTRIES = 100;       // FD#00 .. FD#99
@@ -239,52 +236,6 @@ struct IniSettingsRecord {
 // The settings of the run; all zero at load.
 extern IniSettingsRecord IniSettings;
 
-// Latest LoadIniConfig argument: the walker reads [MULTI_FD] only when set.
-extern UINT8 ReadMultiFd;
-
-// Section handlers (IniSectionHandler shape: mode, the section's record). A
-// handler can fill a record other than IniSettings; an unknown mode or a NULL
-// record does nothing.
-void IniLogFile(UINT8 Mode, IniLogFileSettings *Record);
-void IniCommonFlash(UINT8 Mode, IniCommonFlashSettings *Record);
-void IniMultiFd(UINT8 Mode, IniMultiFdSettings *Record);
-void IniUi(UINT8 Mode, IniUiSettings *Record);
-void IniAcAdapter(UINT8 Mode, IniAcAdapterSettings *Record);
-void IniPlatformCheck(UINT8 Mode, IniPlatformCheckSettings *Record);
-void IniPlatformVersion(UINT8 Mode, IniPlatformVersionSettings *Record);
-void IniBiosVersionCheck(UINT8 Mode, IniBiosVersionCheckSettings *Record);
-void IniBiosVersionFormat(UINT8 Mode, IniBiosVersionFormatSettings *Record);
-void IniSectionFlashComplete(UINT8 Mode, IniFlashCompleteSettings *Record);
-void IniSectionFlashSecureBiosOverride(UINT8 Mode, IniFlashSecureBiosOverrideSettings *Record);
-void IniForceFlash(UINT8 Mode, IniForceFlashSettings *Record);
-void IniRegion(UINT8 Mode, IniRegionSettings *Record);
-void IniUpdateEc(UINT8 Mode, IniUpdateEcSettings *Record);
-void IniUpdateOemMe(UINT8 Mode, IniUpdateOemMeSettings *Record);
-void IniUpdateDeviceFirmware(UINT8 Mode, IniUpdateDeviceFirmwareSettings *Record);
-void IniReturnErrorCode(UINT8 Mode, IniReturnErrorCodeSettings *Record);
-void IniReturnCodeDefinition(UINT8 Mode, IniReturnCodeDefinitionSettings *Record);
-void IniOthers(UINT8 Mode, IniOthersSettings *Record);
-void IniFactoryCopy(UINT8 Mode, IniFactoryCopySettings *Record);
-void IniSecurityFlashFactoryUpdate(UINT8 Mode, IniSecurityFlashFactoryUpdateSettings *Record);
-void IniEngineeringErrorDisable(UINT8 Mode, IniEngineeringErrorDisableSettings *Record);
-void IniSecureUpdate(UINT8 Mode, IniSecureUpdateSettings *Record);
-void IniAutoWakeup(UINT8 Mode, IniAutoWakeupSettings *Record);
-void IniPassToBios(UINT8 Mode, IniPassToBiosSettings *Record);
-void IniPreFlash(UINT8 Mode, IniPreFlashSettings *Record);
-void IniParamForBiosReference(UINT8 Mode, IniParamForBiosReferenceSettings *Record);
-
-// Runs the 27 handlers on IniSettings in the walker order.
-void ProcessIniSections(UINT8 Mode);
-// The defaults, at the start of every run.
-void InitialIniConfig();
-// Reads every section from the installed text (record tables cleared first
-// and closed after); [MULTI_FD] only when ReadMultiFdSection is set.
-void LoadIniConfig(UINT8 ReadMultiFdSection);
-// [SecurityFlashFactoryUpdate] only: defaults, then read.
-void LoadSecurityFactoryConfig();
-// The settings dump at level 4.
-void DumpIniSettings();
-
 UINT8 GetPlatformCheckFlag();  // low byte of [Platform_Check] Flag
 UINT8 GetIgnore21h();          // [UpdateEC] Ignore_21h
 UINT8 IsForceFlashAll();       // [ForceFlash] ALL
@@ -296,6 +247,3 @@ CHAR16 *GetExtEcUpdateErrorMessage(UINT32 Code);
 // Frees *Text, then sets it to a new copy of [UI] HookPointErrorMessage<N>
 // (quotes removed, \r and \n made CR and LF). FALSE for N above FEh.
 BOOLEAN GetHookPointErrorMessage(CHAR8 **Text, UINT32 N);
-// Hands every non-empty [ParamForBiosReference] entry to the firmware's
-// parameter list.
-void PassParamForBiosReference();

@@ -12,11 +12,9 @@ UINT8 IsMultiFdEnabled();
 // TRUE when an entry's condition holds; its names are then kept.
 BOOLEAN IsCondi_match();
 // The FD name of the matched entry (empty when none matched); nothing for
-// NULL. Name has room for MULTI_FD_FILE_NAME_CHARS characters.
+// NULL. Name has room for MULTI_FD_FILE_NAME_CHARS characters. The entry's
+// ME and Cfg names are only logged.
 VOID GetMultiFdFileName(CHAR16 *Name);
-// The ME and Cfg names of the matched entry (empty when none).
-const CHAR8 *GetMultiFdMeName();
-const CHAR8 *GetMultiFdCfgName();
 
 // One entry: TRUE when its condition holds and it names an FD file.
 BOOLEAN ParseMultiFdEntry(const CHAR8 *Entry);

@@ -29,15 +29,6 @@ BOOLEAN StartsWithName(const CHAR8 *Text, UINT32 Length, const CHAR8 *Name) {
   return TRUE;
 }
 
-BOOLEAN IsExcludedSection(const CHAR8 *Text, UINT32 Length) {
-  for (const CHAR8 *Name : kExcludedIniSections) {
-    if (!StartsWithName(Text, Length, Name)) continue;
-    LogMessage(LogLevelKey, u"       %a\r\n", Name);
-    return TRUE;
-  }
-  return FALSE;
-}
-
 // The first '[' at or after From, or Length.
 UINT32 NextSectionStart(const CHAR8 *Text, UINT32 Length, UINT32 From) {
   while (From < Length && Text[From] != '[') ++From;
@@ -46,9 +37,14 @@ UINT32 NextSectionStart(const CHAR8 *Text, UINT32 Length, UINT32 From) {
 
 }  // namespace
 
-BOOLEAN IsExcludedIniSection(const CHAR8 *Text) {
+BOOLEAN IsExcludedIniSection(const CHAR8 *Text, UINT32 Length) {
   if (Text == NULL) return FALSE;
-  return IsExcludedSection(Text, GetAsciiStringLength(Text));
+  for (const CHAR8 *Name : kExcludedIniSections) {
+    if (!StartsWithName(Text, Length, Name)) continue;
+    LogMessage(LogLevelKey, u"       %a\r\n", Name);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 VOID SetIniOverrideVariable(const CHAR8 *Text, UINT32 Size) {
@@ -68,7 +64,7 @@ VOID SetIniOverrideVariable(const CHAR8 *Text, UINT32 Size) {
   for (UINT32 Start = NextSectionStart(Text, Size, 0); Start < Size;) {
     const UINT32 Body = Start + 1;
     const UINT32 End = NextSectionStart(Text, Size, Body);
-    if (End > Body && !IsExcludedSection(Text + Body, End - Body)) {
+    if (End > Body && !IsExcludedIniSection(Text + Body, End - Body)) {
       Result[Length++] = '[';
       CopyBuffer(Result + Length, Text + Body, End - Body);
       Length += End - Body;

@@ -28,9 +28,10 @@ BOOLEAN SetOverrideVariable(const CHAR16 *Name, const VOID *Data, UINT32 Size);
 VOID ClearIniOverrideVariable();
 VOID ClearCommandOverrideVariable();
 
-// TRUE when the section text (what follows its '[') begins with a name of a
-// section that a capsule run may not take over (any case); the name is logged.
-BOOLEAN IsExcludedIniSection(const CHAR8 *Text);
+// TRUE when the section text (what follows its '[', Length characters, not
+// terminated) begins with a name of a section that a capsule run may not take
+// over (any case); the name is logged.
+BOOLEAN IsExcludedIniSection(const CHAR8 *Text, UINT32 Length);
 // Before a secure capsule goes to the firmware: the installed platform.ini
 // text (Text NULL, Size 0) less the excluded sections as "FlashINISettings",
 // the saved command line (Data NULL, Size 0) as "FlashCommand".

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 
 enum class IniKeyKind : UINT8 {
   Boolean,         // GetIniBoolean with the field as default

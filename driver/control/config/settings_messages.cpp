@@ -1,6 +1,6 @@
 // Messages and parameters taken from the settings: the external-EC and
 // hook-point failure texts, and the [ParamForBiosReference] words.
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/config/ini_text_state.h"
 #include "base/memory_helpers.h"
 #include "base/string_helpers.h"

@@ -1,10 +1,8 @@
 // IniSettings, the walker over its 27 sections, the defaults, load and dump
 // entry points built on it, and the small accessors.
-#include <stddef.h>
+#include "control/config/settings_walker.h"
 
-#include "control/config/ini_settings.h"
 #include "control/config/platform_ini.h"
-#include "control/config/settings_sections.h"
 #include "base/log.h"
 #include "uefi/strings.h"
 
@@ -13,43 +11,48 @@ UINT8 ReadMultiFd = 0;
 
 namespace {
 
-struct WalkerStep {
-  const IniSectionDesc *Section;
-  UINT32 RecordOffset;  // of the sub-record in IniSettings
-};
+// One step of the walker: a section handler on its sub-record of IniSettings
+// (the handler's record type is checked against the member's).
+template <auto Member, auto Handler>
+void RunOnSettings(UINT8 Mode) {
+  Handler(Mode, &(IniSettings.*Member));
+}
+using WalkerStep = void (*)(UINT8 Mode);
 
 // The walker order fixes the order of the pass-to-firmware entries and of the
 // dump: record order, except PassToBios second and the factory-update and
 // engineering sections last.
 constexpr WalkerStep kWalkerOrder[] = {
-    {&LogFileSection, offsetof(IniSettingsRecord, Log_file)},
-    {&PassToBiosSection, offsetof(IniSettingsRecord, PassToBios)},
-    {&CommonFlashSection, offsetof(IniSettingsRecord, CommonFlash)},
-    {&MultiFdSection, offsetof(IniSettingsRecord, MULTI_FD)},
-    {&UiSection, offsetof(IniSettingsRecord, UI)},
-    {&AcAdapterSection, offsetof(IniSettingsRecord, AC_Adapter)},
-    {&PlatformCheckSection, offsetof(IniSettingsRecord, Platform_Check)},
-    {&PlatformVersionSection, offsetof(IniSettingsRecord, PlatformVersion)},
-    {&BiosVersionCheckSection, offsetof(IniSettingsRecord, Bios_Version_Check)},
-    {&BiosVersionFormatSection, offsetof(IniSettingsRecord, BIOSVersionFormat)},
-    {&FlashCompleteSection, offsetof(IniSettingsRecord, FlashComplete)},
-    {&FlashSecureBiosOverrideSection, offsetof(IniSettingsRecord, FlashSecureBIOSOverride)},
-    {&ForceFlashSection, offsetof(IniSettingsRecord, ForceFlash)},
-    {&RegionSection, offsetof(IniSettingsRecord, Region)},
-    {&UpdateEcSection, offsetof(IniSettingsRecord, UpdateEC)},
-    {&UpdateOemMeSection, offsetof(IniSettingsRecord, UpdateOEMME)},
-    {&UpdateDeviceFirmwareSection, offsetof(IniSettingsRecord, UpdateDeviceFirmware)},
-    {&ReturnErrorCodeSection, offsetof(IniSettingsRecord, ReturnErrorCode)},
-    {&ReturnCodeDefinitionSection, offsetof(IniSettingsRecord, ReturnCodeDefinition)},
-    {&OthersSection, offsetof(IniSettingsRecord, Others)},
-    {&FactoryCopySection, offsetof(IniSettingsRecord, FactoryCopy)},
-    {&SecureUpdateSection, offsetof(IniSettingsRecord, SecureUpdate)},
-    {&AutoWakeupSection, offsetof(IniSettingsRecord, AutoWakeup)},
-    {&PreFlashSection, offsetof(IniSettingsRecord, PreFlash)},
-    {&ParamForBiosReferenceSection, offsetof(IniSettingsRecord, ParamForBiosReference)},
-    {&SecurityFlashFactoryUpdateSection, offsetof(IniSettingsRecord, SecurityFlashFactoryUpdate)},
-    {&EngineeringErrorDisableSection, offsetof(IniSettingsRecord, EngineeringErrorDisable)},
+    RunOnSettings<&IniSettingsRecord::Log_file, IniLogFile>,
+    RunOnSettings<&IniSettingsRecord::PassToBios, IniPassToBios>,
+    RunOnSettings<&IniSettingsRecord::CommonFlash, IniCommonFlash>,
+    RunOnSettings<&IniSettingsRecord::MULTI_FD, IniMultiFd>,
+    RunOnSettings<&IniSettingsRecord::UI, IniUi>,
+    RunOnSettings<&IniSettingsRecord::AC_Adapter, IniAcAdapter>,
+    RunOnSettings<&IniSettingsRecord::Platform_Check, IniPlatformCheck>,
+    RunOnSettings<&IniSettingsRecord::PlatformVersion, IniPlatformVersion>,
+    RunOnSettings<&IniSettingsRecord::Bios_Version_Check, IniBiosVersionCheck>,
+    RunOnSettings<&IniSettingsRecord::BIOSVersionFormat, IniBiosVersionFormat>,
+    RunOnSettings<&IniSettingsRecord::FlashComplete, IniSectionFlashComplete>,
+    RunOnSettings<&IniSettingsRecord::FlashSecureBIOSOverride, IniSectionFlashSecureBiosOverride>,
+    RunOnSettings<&IniSettingsRecord::ForceFlash, IniForceFlash>,
+    RunOnSettings<&IniSettingsRecord::Region, IniRegion>,
+    RunOnSettings<&IniSettingsRecord::UpdateEC, IniUpdateEc>,
+    RunOnSettings<&IniSettingsRecord::UpdateOEMME, IniUpdateOemMe>,
+    RunOnSettings<&IniSettingsRecord::UpdateDeviceFirmware, IniUpdateDeviceFirmware>,
+    RunOnSettings<&IniSettingsRecord::ReturnErrorCode, IniReturnErrorCode>,
+    RunOnSettings<&IniSettingsRecord::ReturnCodeDefinition, IniReturnCodeDefinition>,
+    RunOnSettings<&IniSettingsRecord::Others, IniOthers>,
+    RunOnSettings<&IniSettingsRecord::FactoryCopy, IniFactoryCopy>,
+    RunOnSettings<&IniSettingsRecord::SecureUpdate, IniSecureUpdate>,
+    RunOnSettings<&IniSettingsRecord::AutoWakeup, IniAutoWakeup>,
+    RunOnSettings<&IniSettingsRecord::PreFlash, IniPreFlash>,
+    RunOnSettings<&IniSettingsRecord::ParamForBiosReference, IniParamForBiosReference>,
+    RunOnSettings<&IniSettingsRecord::SecurityFlashFactoryUpdate, IniSecurityFlashFactoryUpdate>,
+    RunOnSettings<&IniSettingsRecord::EngineeringErrorDisable, IniEngineeringErrorDisable>,
 };
+// Read only when the load asks for it.
+constexpr WalkerStep kMultiFdStep = RunOnSettings<&IniSettingsRecord::MULTI_FD, IniMultiFd>;
 static_assert(ARRAY_SIZE(kWalkerOrder) == 27);
 
 // Source words of the dump, by IniSource bit.
@@ -67,9 +70,9 @@ constexpr SourceWord kSourceWords[] = {
 }  // namespace
 
 void ProcessIniSections(UINT8 Mode) {
-  for (const WalkerStep &Step : kWalkerOrder) {
-    if (Step.Section == &MultiFdSection && Mode == INI_MODE_READ && ReadMultiFd == 0) continue;
-    RunIniSection(*Step.Section, Mode, (UINT8 *)&IniSettings + Step.RecordOffset);
+  for (const WalkerStep Step : kWalkerOrder) {
+    if (Step == kMultiFdStep && Mode == INI_MODE_READ && ReadMultiFd == 0) continue;
+    Step(Mode);
   }
 }
 

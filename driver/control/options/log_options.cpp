@@ -4,7 +4,7 @@
 #include "control/files/files.h"
 #include "base/log.h"
 #include "base/run_mode.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "base/number_helpers.h"
 #include "base/string_helpers.h"
 #include "base/tokenizers.h"

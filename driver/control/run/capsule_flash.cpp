@@ -5,7 +5,7 @@
 #include "control/checks/common_flash_permit.h"
 #include "control/checks/platform_check.h"
 #include "control/checks/power_check.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/config/override_variables.h"
 #include "control/config/platform_ini.h"
 #include "control/options/log_options.h"

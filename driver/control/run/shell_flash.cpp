@@ -8,7 +8,7 @@
 #include "control/command_line/argument_parser.h"
 #include "control/command_line/command_table.h"
 #include "control/command_line/option_values.h"
-#include "control/config/ini_settings.h"
+#include "control/config/settings_walker.h"
 #include "control/config/platform_ini.h"
 #include "base/console.h"
 #include "control/run/ec_after_bios.h"

@@ -51,7 +51,7 @@ BOOLEAN Zenti_21h(const EcPartInfoInput *Input, EcPartInfoAnswer *Answer) {
   Answer->ReturnedCode = Code;
   if (Physical != 0) CopyFromPhysicalMemory(Physical, EC_PART_RECORD_SIZE, Answer->Record);
 
-  if (IniSettings.UpdateEC.Ignore_21h == 1 && Answer->Status == ZENTI_NOT_SUPPORTED) {
+  if (GetIgnore21h() == 1 && Answer->Status == ZENTI_NOT_SUPPORTED) {
     LogMessage(LogLevelDetail, u" Ignore ZENTI 21h.\r\n");
     Answer->Status = ZENTI_SUCCESS;
     Answer->ReturnedCode = GetEcSizeCode(Input->ImageSize);

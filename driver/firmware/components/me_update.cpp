@@ -17,19 +17,21 @@ constexpr const CHAR16 *kStartLine = u"\r\n                           Start %s U
 constexpr const CHAR16 *kCompletedLine = u"\r                           Update %s completed.\r\n";
 constexpr const CHAR16 *kFailedLine = u"\r\n                           Update %s failed!\r\n";
 
+using MeSubRegionWriter = BOOLEAN (*)(const VOID *Data, UINT32 Size);
+
 struct MeSubRegion {
   const CHAR8 *Routine;
-  UINT8 Function;
+  MeSubRegionWriter Write;  // NULL: the retimer, written with its parameters
   UINT32 ProgressStage;
   const CHAR16 *Name;
 };
 
-constexpr MeSubRegion kIsh = {"UpdateIsh", ME_FUNCTION_ISH, CAPSULE_PROGRESS_ISH, u"ISH (Integrated Sensor Hub)"};
-constexpr MeSubRegion kPdt = {"UpdatePdt", ME_FUNCTION_PDT, CAPSULE_PROGRESS_PDT, u"PDT (Platform Descriptor Table)"};
-constexpr MeSubRegion kIom = {"UpdateIom", ME_FUNCTION_IOM, CAPSULE_PROGRESS_IOM, u"IOM (I/O Manageability)"};
-constexpr MeSubRegion kMgphy = {"UpdateMgphy", ME_FUNCTION_MGPHY, CAPSULE_PROGRESS_MGPHY, u"MGPHY (MG PHY)"};
-constexpr MeSubRegion kTbt = {"UpdateTbt", ME_FUNCTION_TBT, CAPSULE_PROGRESS_TBT, u"TBT (Integrated Thunderbolt)"};
-constexpr MeSubRegion kRetimer = {"UpdateRetimer", ME_FUNCTION_RETIMER, CAPSULE_PROGRESS_RETIMER, u"Retimer"};
+constexpr MeSubRegion kIsh = {"UpdateIsh", SMI_WriteIsh, CAPSULE_PROGRESS_ISH, u"ISH (Integrated Sensor Hub)"};
+constexpr MeSubRegion kPdt = {"UpdatePdt", SMI_WritePdt, CAPSULE_PROGRESS_PDT, u"PDT (Platform Descriptor Table)"};
+constexpr MeSubRegion kIom = {"UpdateIom", SMI_WriteIom, CAPSULE_PROGRESS_IOM, u"IOM (I/O Manageability)"};
+constexpr MeSubRegion kMgphy = {"UpdateMgphy", SMI_WriteMgphy, CAPSULE_PROGRESS_MGPHY, u"MGPHY (MG PHY)"};
+constexpr MeSubRegion kTbt = {"UpdateTbt", SMI_WriteTbt, CAPSULE_PROGRESS_TBT, u"TBT (Integrated Thunderbolt)"};
+constexpr MeSubRegion kRetimer = {"UpdateRetimer", NULL, CAPSULE_PROGRESS_RETIMER, u"Retimer"};
 
 VOID ShowFailure(const CHAR16 *Name, BOOLEAN PauseOnFailure) {
   PrintScreenMessage(kFailedLine, Name);
@@ -42,9 +44,8 @@ BOOLEAN UpdateMeSubRegion(const MeSubRegion &Member, const UINT8 *Data, UINT32 S
                           UINT8 RetimerByte, BOOLEAN PauseOnFailure) {
   TraceEnter(Member.Routine);
   PrintScreenMessage(kStartLine, Member.Name);
-  const BOOLEAN Written = Member.Function == ME_FUNCTION_RETIMER
-                              ? SMI_WriteRetimer(Data, Size, RetimerWord, RetimerByte)
-                              : SMI_WriteMeSubRegion(Member.Function, Data, Size);
+  const BOOLEAN Written = Member.Write != NULL ? Member.Write(Data, Size)
+                                               : SMI_WriteRetimer(Data, Size, RetimerWord, RetimerByte);
   if (!Written) {
     ShowFailure(Member.Name, PauseOnFailure);
     return ZentiFail(Member.Routine, u"Update filed");

@@ -9,5 +9,3 @@
 UINT8 *AllocateUpdateBuffer();
 // The buffer in force; NULL before the first route call.
 UINT8 *GetUpdateBuffer();
-// ROM size + 4096, the size of the buffer in force (0 without one).
-UINT32 GetUpdateBufferSize();
