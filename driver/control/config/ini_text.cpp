@@ -70,3 +70,9 @@ void LoadConfig(CHAR8 *Text, UINT32 *Size, UINT8 ReadMultiFdSection, UINT8 Facto
   }
   TraceExit("LoadConfig");
 }
+
+VOID ResetIniTextAtLoad() {
+  ZeroVariable(IniText);
+  ZeroVariable(IniValueBuffer);
+  ZeroVariable(IniSource);
+}

@@ -107,3 +107,7 @@ VOID GetMultiFdFileName(CHAR16 *Name) {
 const CHAR8 *GetMultiFdMeName() { return MultiFdMatch.ME; }
 
 const CHAR8 *GetMultiFdCfgName() { return MultiFdMatch.Cfg; }
+
+VOID ResetMultiFdAtLoad() {
+  ZeroVariable(MultiFdMatch);
+}

@@ -121,3 +121,8 @@ BOOLEAN CopyRegionToImage(UINT8 *Image, const UINT8 *Data, UINT32 Size) {
   CopyBuffer(Image + Offset, Data, Size);
   return TRUE;
 }
+
+VOID ResetRegionOptionsAtLoad() {
+  BiosRegionCommand = 0;
+  RegionSetting = 0;
+}

@@ -29,3 +29,6 @@ BOOLEAN CheckRegionSize(UINT32 NewSize);
 // the first selected region; FALSE (nothing copied) when no such region is
 // known or the data would run past the ROM.
 BOOLEAN CopyRegionToImage(UINT8 *Image, const UINT8 *Data, UINT32 Size);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRegionOptionsAtLoad();

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "firmware/transport/zenti_transport.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -147,4 +148,13 @@ UINT32 GetRomBlockSize() {
 UINT32 GetRomBlockCount() {
   SMI_GetFlashPartInfo();
   return RomBlockCount;
+}
+
+VOID ResetFlashPartAtLoad() {
+  ZeroVariable(RomSize);
+  ZeroVariable(RomBaseAddress);
+  ZeroVariable(RomBlockSize);
+  ZeroVariable(RomBlockCount);
+  ZeroVariable(FlashPartStepDone);
+  ZeroVariable(FlashPartStepResult);
 }

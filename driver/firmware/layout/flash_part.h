@@ -57,3 +57,6 @@ UINT32 GetRomBaseAddress();
 UINT32 GetRomSize();
 UINT32 GetRomBlockSize();
 UINT32 GetRomBlockCount();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetFlashPartAtLoad();

@@ -113,3 +113,9 @@ BOOLEAN InitialSmi() {
   TraceExit("InitialSmi");
   return TRUE;
 }
+
+VOID ResetSmiDiscoveryAtLoad() {
+  SmiCommandValue = ZENTI_DEFAULT_COMMAND_VALUE;
+  SmiCommandPort = 0;
+  SmiInitialized = 0;
+}

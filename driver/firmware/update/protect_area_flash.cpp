@@ -16,7 +16,8 @@
 
 namespace {
 
-UINT8 ProtectAreaTypeOption = 0xFF;
+constexpr UINT8 kProtectAreaTypeAtLoad = 0xFF;
+UINT8 ProtectAreaTypeOption = kProtectAreaTypeAtLoad;
 UINT8 PbiCommandGiven = 0;
 
 // On these boards an OEM Data region holds a firmware volume of a fixed kind.
@@ -153,4 +154,9 @@ BOOLEAN FlashProtectAreaOnly(const UINT8 *File, UINT32 Size) {
   SetStatus_16h(COMPLETE_NOT_GIVEN, COMPLETE_STATUS_FLASH_PARTIAL);
   TraceExit("FlashProtectAreaOnly");
   return TRUE;
+}
+
+VOID ResetProtectAreaFlashAtLoad() {
+  ProtectAreaTypeOption = kProtectAreaTypeAtLoad;
+  PbiCommandGiven = 0;
 }

@@ -25,3 +25,8 @@ UINT8 *AllocateUpdateBuffer() {
 UINT8 *GetUpdateBuffer() { return UpdateBuffer; }
 
 UINT32 GetUpdateBufferSize() { return UpdateBufferSize; }
+
+VOID ResetUpdateBufferAtLoad() {
+  UpdateBuffer = NULL;
+  UpdateBufferSize = 0;
+}

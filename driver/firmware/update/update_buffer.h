@@ -11,3 +11,6 @@ UINT8 *AllocateUpdateBuffer();
 UINT8 *GetUpdateBuffer();
 // ROM size + 4096, the size of the buffer in force (0 without one).
 UINT32 GetUpdateBufferSize();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetUpdateBufferAtLoad();
