@@ -10,6 +10,7 @@
 #include "firmware/transport/smi_buffers.h"
 #include "flash_engine_protocol.h"
 #include "image_slots.h"
+#include "state_lifetimes.h"
 #include "uefi/globals.h"
 #include "uefi/protocols/loaded_image.h"
 
@@ -72,6 +73,8 @@ EFI_STATUS EFIAPI FlashDriverUnload(EFI_HANDLE ImageHandle) {
   if (!EFI_ERROR(gBS->UninstallProtocolInterface(ImageHandle, &gFlashEngineProtocolGuid, &gFlashEngine))) {
     FreeSmiPageBuffers();
     FreeAllTrackedMemory();
+    // The next load starts with every module variable as the image holds it.
+    ResetLoadState();
   }
   return EFI_SUCCESS;
 }

@@ -67,3 +67,6 @@ BOOLEAN IsPfatImagePacked();
 BOOLEAN IsDeviceFwImagePacked();
 // A capsule without BIOS: the BIOS slot is empty.
 BOOLEAN IsBiosImageEmpty();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetImageSlotsAtLoad();

@@ -11,3 +11,7 @@ VOID SetUpdateType(UINT8 Type) { UpdateType = Type; }
 UINT8 EFIAPI GetUpdateType() { return UpdateType; }
 
 UINT8 EFIAPI IsPaused() { return IniSettings.FlashComplete.Pause; }
+
+VOID ResetUpdateTypeAtLoad() {
+  UpdateType = UpdateTypeNone;
+}

@@ -21,3 +21,6 @@ VOID SetUpdateType(UINT8 Type);
 UINT8 EFIAPI GetUpdateType();
 // [FlashComplete] Pause of the run's settings, 0 or 1.
 UINT8 EFIAPI IsPaused();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetUpdateTypeAtLoad();

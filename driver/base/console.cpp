@@ -109,3 +109,9 @@ CHAR16 WaitForKeyStroke() {
 }
 
 CHAR16 WaitAnyKey() { return WaitForKeyStroke(); }
+
+VOID ResetConsoleAtLoad() {
+  ZeroVariable(Message);
+  ZeroVariable(FormatCopy);
+  ZeroVariable(Piece);
+}

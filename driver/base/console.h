@@ -18,3 +18,6 @@ CHAR16 *CenterTextLines(UINT16 Width, const CHAR16 *Text);
 // with only a scan code or when the read fails.
 CHAR16 WaitForKeyStroke();
 CHAR16 WaitAnyKey();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetConsoleAtLoad();

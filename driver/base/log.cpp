@@ -102,3 +102,12 @@ void DumpHexData(const VOID *Data, UINT32 Length) {
     Remaining -= RowBytes;
   }
 }
+
+VOID ResetLogAtLoad() {
+  ZeroVariable(LogSwitches);
+  ZeroVariable(LogFileName);
+  ZeroVariable(LogText);
+  ZeroVariable(LogFileText);
+  Writing = false;
+  FileSink = nullptr;
+}

@@ -42,3 +42,6 @@ void TraceExit(const CHAR8 *FunctionName, const CHAR16 *Reason = nullptr);
 
 // Rows of 16 bytes (offset, hex, text) to the log at the detail level.
 void DumpHexData(const VOID *Data, UINT32 Length);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetLogAtLoad();

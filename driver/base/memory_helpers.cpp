@@ -129,3 +129,8 @@ CHAR8 *SetSignaturePrefix(CHAR8 *Signature) {
   if (Signature != nullptr) Signature[0] = '$';
   return Signature;
 }
+
+VOID ResetTrackedMemoryAtLoad() {
+  TrackedAllocationList = nullptr;
+  TrackedAllocationCounter = 0;
+}

@@ -4,3 +4,7 @@ UINT8 CurrentFlashRunMode = FlashRunModeShell;
 
 void SetUefiMode(UINT8 Mode) { CurrentFlashRunMode = Mode; }
 UINT8 IsUefiMode() { return CurrentFlashRunMode; }
+
+VOID ResetRunModeAtLoad() {
+  CurrentFlashRunMode = FlashRunModeShell;
+}

@@ -11,3 +11,6 @@ extern UINT8 CurrentFlashRunMode;  // shell at load
 
 void SetUefiMode(UINT8 Mode);
 UINT8 IsUefiMode();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRunModeAtLoad();

@@ -53,3 +53,7 @@ UINT8 CalculatePercentage(UINT32 Done, UINT32 Total) {
   if (Done >= Total) return 100;
   return static_cast<UINT8>((static_cast<UINT64>(Done) * 100) / Total);
 }
+
+VOID ResetTimingAtLoad() {
+  ZeroVariable(TimeStampTable);
+}

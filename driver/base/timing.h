@@ -27,3 +27,6 @@ void DelayMilliseconds(UINT32 Count);
 
 // 100 when Done >= Total (so also for Total 0), else Done * 100 / Total.
 UINT8 CalculatePercentage(UINT32 Done, UINT32 Total);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetTimingAtLoad();

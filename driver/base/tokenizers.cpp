@@ -86,3 +86,9 @@ BOOLEAN GetNextAsciiToken(const CHAR8 *Text, CHAR8 Delimiter, UINT16 *Cursor, CH
 BOOLEAN GetNextUnicodeToken(const CHAR16 *Text, CHAR16 Delimiter, UINT16 *Cursor, CHAR16 *Out, UINT32 OutSize) {
   return NextToken(Text, Delimiter, Cursor, Out, OutSize);
 }
+
+VOID ResetTokenizersAtLoad() {
+  AsciiStrTokPosition = nullptr;
+  UnicodeStrTokPosition = nullptr;
+  AsciiStrTokOwnPosition = nullptr;
+}

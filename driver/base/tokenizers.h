@@ -25,3 +25,6 @@ CHAR8 *AsciiStrTokOwnCursor(CHAR8 *Text, const CHAR8 *Delimiters);
 // Cursor is NULL or *Cursor is not below the text length.
 BOOLEAN GetNextAsciiToken(const CHAR8 *Text, CHAR8 Delimiter, UINT16 *Cursor, CHAR8 *Out, UINT32 OutSize);
 BOOLEAN GetNextUnicodeToken(const CHAR16 *Text, CHAR16 Delimiter, UINT16 *Cursor, CHAR16 *Out, UINT32 OutSize);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetTokenizersAtLoad();

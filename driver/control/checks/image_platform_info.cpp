@@ -139,3 +139,8 @@ VOID ShowBiosModelAndVersionUefi() {
   ShowVersionLines(Texts);
   PrintScreenMessage(u"\r\n");
 }
+
+VOID ResetImagePlatformInfoAtLoad() {
+  ZeroVariable(ImageInfo);
+  ZeroVariable(BoardInfo);
+}

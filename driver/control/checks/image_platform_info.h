@@ -26,3 +26,6 @@ VOID SetImageVersion(const CHAR8 *Version);
 VOID ShowBiosModelAndVersion();
 // The same four lines in the capsule run, always, and a blank line.
 VOID ShowBiosModelAndVersionUefi();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetImagePlatformInfoAtLoad();

@@ -170,3 +170,10 @@ BOOLEAN DoModelNameCheck() {
   TraceExit("DoModelNameCheck");
   return TRUE;
 }
+
+VOID ResetModelCheckAtLoad() {
+  ZeroVariable(BoardInfo);
+  ZeroVariable(BoardModel);
+  ZeroVariable(ImageModel);
+  ZeroVariable(MismatchBox);
+}

@@ -18,3 +18,6 @@ VOID ShowModelMismatchBox();
 // Prints a message setting as "%a\r\n" (quotes removed, \r and \n made
 // line breaks).
 VOID PrintSettingMessage(const CHAR8 *Value);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetModelCheckAtLoad();

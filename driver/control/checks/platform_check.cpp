@@ -127,3 +127,9 @@ BOOLEAN VerifyImageIfModelCheckOff(const UINT8 *Image, UINT32 Size) {
   if (IsNeedToCheckModelName()) return TRUE;
   return SMI_SkipModelCheckVerify(Image, Size);
 }
+
+VOID ResetPlatformCheckAtLoad() {
+  ZeroVariable(BoardInfo);
+  ZeroVariable(BoardVersion);
+  ZeroVariable(ImageVersion);
+}

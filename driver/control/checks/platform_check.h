@@ -14,3 +14,6 @@ BOOLEAN Func_PlatformCheck(const UINT8 *Image, UINT32 Size);
 BOOLEAN VerifyImageIfModelCheckOff(const UINT8 *Image, UINT32 Size);
 // TRUE when the anti-theft marker "pTA$" stands anywhere in the image.
 BOOLEAN IsAtpSignatureInImage(const UINT8 *Image, UINT32 Size);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetPlatformCheckAtLoad();

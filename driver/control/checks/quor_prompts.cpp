@@ -58,3 +58,7 @@ BOOLEAN ConfirmVersionOemQ(UINT8 Result) {
   EndWithoutUpdate();
   return FALSE;
 }
+
+VOID ResetQuorPromptsAtLoad() {
+  ZeroVariable(BoardInfo);
+}

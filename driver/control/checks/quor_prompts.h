@@ -11,3 +11,6 @@ VOID ShowFirmwareVersionVeto();
 // Asks for 'Y' to replace the board's BIOS by the image's; TRUE at once
 // with -nopause.
 BOOLEAN ConfirmVersionOemQ(UINT8 Result);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetQuorPromptsAtLoad();

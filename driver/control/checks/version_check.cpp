@@ -149,3 +149,9 @@ UINT8 CompareBiosVersionOld(const CHAR8 *BoardVersion, const CHAR8 *ImageVersion
   return CompareBiosVersion("CompareBiosVersionOld", BoardVersion, ImageVersion,
                             IniSettings.Bios_Version_Check.CheckByBios != 0, TRUE);
 }
+
+VOID ResetVersionCheckAtLoad() {
+  ZeroVariable(VersionCheckByApp);
+  ZeroVariable(VersionCheckByBios);
+  ZeroVariable(FormatCopy);
+}

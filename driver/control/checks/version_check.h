@@ -17,3 +17,6 @@ UINT8 CompareBiosVersionOld(const CHAR8 *BoardVersion, const CHAR8 *ImageVersion
 // The firmware's verdict on a BIOS version (ZENTI 45h, type 4): FALSE when
 // the call failed, else TRUE with *Pass non-zero when the version may go.
 BOOLEAN AskFirmwareForVersion(const CHAR8 *ImageVersion, UINT8 *Pass);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetVersionCheckAtLoad();

@@ -149,3 +149,10 @@ UINT8 BiosVerFmtCmp(CHAR8 *Format, const CHAR8 *NewVersion, const CHAR8 *Current
   }
   return CompareWorkTexts(NewWork, CurrentWork, "BiosVerFmtCmp");
 }
+
+VOID ResetVersionCompareAtLoad() {
+  ZeroVariable(NewWork);
+  ZeroVariable(CurrentWork);
+  ZeroVariable(NewRebuilt);
+  ZeroVariable(CurrentRebuilt);
+}

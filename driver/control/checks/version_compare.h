@@ -37,3 +37,6 @@ UINT8 BiosVerFmtCmp(CHAR8 *Format, const CHAR8 *NewVersion, const CHAR8 *Current
 
 // The detail log's name of a result (group 1 model, 2 version).
 const CHAR16 *PlatformCheckResultName(UINT8 Group, UINT8 Result);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetVersionCompareAtLoad();

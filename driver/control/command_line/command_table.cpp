@@ -57,3 +57,7 @@ UINT8 IsCommandFlagSet(UINT8 Id) {
   const CommandEntry *Entry = FindCommandEntry(Id);
   return Entry != NULL ? Entry->Given : 0;
 }
+
+VOID ResetCommandTableAtLoad() {
+  Rows = BuildCommandTable();
+}

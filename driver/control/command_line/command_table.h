@@ -80,3 +80,6 @@ extern CommandEntry (&CommandTable)[COMMAND_TABLE_ROWS + 1];
 VOID SetCommandFlag(UINT8 Id, UINT8 Value);
 // Given of the first row with that id; 0 for an unknown id.
 UINT8 IsCommandFlagSet(UINT8 Id);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetCommandTableAtLoad();

@@ -3,6 +3,7 @@
 #include "control/command_line/command_table.h"
 #include "uefi/memory.h"
 #include "uefi/strings.h"
+#include "base/memory_helpers.h"
 
 static UINT8 ImageFileGiven = 0;
 static CHAR16 ExternalEcFileName[OPTION_FILE_NAME_CHARS] = {};
@@ -74,4 +75,14 @@ VOID ClearCommandPasswords() {
   ZeroMem(PasswordArgument, sizeof(PasswordArgument));
   ZeroMem(PwdCommandPassword, sizeof(PwdCommandPassword));
   ZeroMem(AsciiPasswordArgument, sizeof(AsciiPasswordArgument));
+}
+
+VOID ResetOptionValuesAtLoad() {
+  ZeroVariable(ImageFileGiven);
+  ZeroVariable(ExternalEcFileName);
+  ZeroVariable(NativeMeFileName);
+  ZeroVariable(OemIdGuid);
+  ZeroVariable(PasswordArgument);
+  ZeroVariable(PwdCommandPassword);
+  ZeroVariable(AsciiPasswordArgument);
 }

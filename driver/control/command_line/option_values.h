@@ -31,3 +31,6 @@ VOID StoreOemIdGuid(const EFI_GUID *Guid);
 
 // Zeroes every copy of a typed password (once the password check is done).
 VOID ClearCommandPasswords();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetOptionValuesAtLoad();

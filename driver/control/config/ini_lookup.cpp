@@ -163,3 +163,9 @@ void TrimBlanksAndQuotes(CHAR8 *Text) {
   CopyBuffer(Text, Text + First, Length - First);
   Text[Length - First] = 0;
 }
+
+VOID ResetIniLookupAtLoad() {
+  ZeroVariable(SectionPattern);
+  ZeroVariable(KeyPattern);
+  ZeroVariable(LineBuffer);
+}

@@ -36,3 +36,9 @@ void GetIniBuffer(CHAR8 **Text, UINT32 *Length) {
   if (Text != nullptr) *Text = IniText.Text;
   if (Length != nullptr) *Length = IniText.Length;
 }
+
+VOID ResetIniTextAtLoad() {
+  ZeroVariable(IniText);
+  ZeroVariable(IniValueBuffer);
+  ZeroVariable(IniSource);
+}

@@ -62,3 +62,9 @@ BOOLEAN FindIniSectionBody(const CHAR8 *Section, UINT32 *Header, UINT32 *BodySta
 // and LF, quotes at both ends dropped (Text, its owner's buffer, changes),
 // then a new UTF-16 copy the caller frees; NULL when memory runs out.
 CHAR16 *WidenMessageText(CHAR8 *Text);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetIniLookupAtLoad();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetIniTextAtLoad();

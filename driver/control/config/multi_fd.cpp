@@ -103,3 +103,7 @@ VOID GetMultiFdFileName(CHAR16 *Name) {
   for (; i + 1 < MULTI_FD_FILE_NAME_CHARS && MultiFdMatch.FD[i] != 0; ++i) Name[i] = (CHAR16)(UINT8)MultiFdMatch.FD[i];
   Name[i] = 0;
 }
+
+VOID ResetMultiFdAtLoad() {
+  ZeroVariable(MultiFdMatch);
+}

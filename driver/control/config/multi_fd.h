@@ -28,3 +28,6 @@ BOOLEAN IsMatch_PCI(const CHAR8 *Entry, UINT16 *Position);
 BOOLEAN IsMatch_MEMORY(const CHAR8 *Entry, UINT16 *Position);
 BOOLEAN IsMatch_ID(const CHAR8 *Entry, UINT16 *Position);
 BOOLEAN IsMatch_MPCIIO(const CHAR8 *Entry, UINT16 *Position);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetMultiFdAtLoad();

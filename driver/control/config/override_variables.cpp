@@ -28,3 +28,8 @@ const CHAR16 *GetSavedCommandLine(UINT32 *Size) {
   if (Size != NULL) *Size = SavedCommandLineSize;
   return SavedCommandLine;
 }
+
+VOID ResetOverrideVariablesAtLoad() {
+  SavedCommandLine = NULL;
+  SavedCommandLineSize = 0;
+}

@@ -44,3 +44,6 @@ BOOLEAN GetIniOverrideVariable();
 // The capsule run: applies the options of "FlashCommand" that may override
 // and deletes it; FALSE when none is stored or it is not a text.
 BOOLEAN GetCommandOverrideVariable();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetOverrideVariablesAtLoad();

@@ -55,3 +55,7 @@ BOOLEAN AppendIniRecord(const CHAR8 *Section, UINT32 SectionLength, const CHAR8 
   AppendEntry(2, Value, ValueLength);
   return TRUE;
 }
+
+VOID ResetPassToBiosTablesAtLoad() {
+  ZeroVariable(PassToBiosTables);
+}

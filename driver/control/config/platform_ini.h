@@ -82,3 +82,6 @@ BOOLEAN AppendIniRecord(const CHAR8 *Section, UINT32 SectionLength, const CHAR8 
 
 void SetIniSourceFlag(UINT8 Bit);
 UINT8 GetIniSource();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetPassToBiosTablesAtLoad();

@@ -242,3 +242,8 @@ void IniPreFlash(UINT8 Mode, IniPreFlashSettings *Record) { RunIniSection(PreFla
 void IniParamForBiosReference(UINT8 Mode, IniParamForBiosReferenceSettings *Record) {
   RunIniSection(ParamForBiosReferenceSection, Mode, Record);
 }
+
+VOID ResetSettingsListsAtLoad() {
+  ZeroVariable(ListValue);
+  ZeroVariable(ListLine);
+}

@@ -30,3 +30,9 @@ extern const IniSectionDesc AutoWakeupSection;
 extern const IniSectionDesc PassToBiosSection;
 extern const IniSectionDesc PreFlashSection;
 extern const IniSectionDesc ParamForBiosReferenceSection;
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetSettingsListsAtLoad();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetIniSettingsAtLoad();

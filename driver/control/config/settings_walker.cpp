@@ -5,6 +5,7 @@
 #include "control/config/platform_ini.h"
 #include "base/log.h"
 #include "uefi/strings.h"
+#include "base/memory_helpers.h"
 
 IniSettingsRecord IniSettings = {};
 UINT8 ReadMultiFd = 0;
@@ -114,3 +115,8 @@ void DumpIniSettings() {
 UINT8 GetPlatformCheckFlag() { return (UINT8)IniSettings.Platform_Check.Flag; }
 UINT8 GetIgnore21h() { return IniSettings.UpdateEC.Ignore_21h; }
 UINT8 IsForceFlashAll() { return IniSettings.ForceFlash.ALL; }
+
+VOID ResetIniSettingsAtLoad() {
+  ZeroVariable(IniSettings);
+  ZeroVariable(ReadMultiFd);
+}

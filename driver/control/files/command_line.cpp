@@ -21,3 +21,8 @@ BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word) {
   if (Argument == NULL || (Argument[0] != u'-' && Argument[0] != u'/')) return FALSE;
   return CompareUnicodeStringN(2, Argument + 1, Word, -1);
 }
+
+VOID ResetCommandLineAtLoad() {
+  ArgumentCount = 0;
+  ArgumentList = NULL;
+}

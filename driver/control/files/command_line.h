@@ -11,3 +11,6 @@ CHAR16 **GetArgumentList();
 // TRUE when Argument is Word after '-' or '/', whole and without regard to
 // case: how the pre-passes find their options before the parse.
 BOOLEAN IsWholeOption(const CHAR16 *Argument, const CHAR16 *Word);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetCommandLineAtLoad();

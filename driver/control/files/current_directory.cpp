@@ -1,6 +1,7 @@
 #include "control/files/current_directory.h"
 
 #include "base/log.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -50,3 +51,8 @@ VOID EFIAPI SetCurrentDirectory(const CHAR16 *Path) {
 const CHAR16 *GetCurrentDirectory() { return CurrentDirectory; }
 
 const CHAR16 *GetShellCurrentDirectory() { return ShellCurrentDirectory; }
+
+VOID ResetCurrentDirectoryAtLoad() {
+  ZeroVariable(CurrentDirectory);
+  ZeroVariable(ShellCurrentDirectory);
+}

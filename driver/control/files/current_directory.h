@@ -9,3 +9,6 @@ VOID EFIAPI SetCurrentDirectory(const CHAR16 *Path);
 const CHAR16 *GetCurrentDirectory();
 // The same as the front end gave it ("fs0:\TOOLS"): how the shell names it.
 const CHAR16 *GetShellCurrentDirectory();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetCurrentDirectoryAtLoad();

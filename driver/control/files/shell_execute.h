@@ -17,3 +17,6 @@ BOOLEAN ExecuteShellCommand(const CHAR16 *CommandLine);
 // form ("fs0:\TOOLS\NAME"), so the shell runs the file just written whatever
 // its search path holds; FALSE when the front end set no callback.
 BOOLEAN ExecuteShellScript(const CHAR16 *FileName);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetShellExecuteAtLoad();

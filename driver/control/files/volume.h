@@ -16,3 +16,6 @@ VOID OpenDefaultVolume();
 // Index of the first handle whose device path holds a messaging node of the
 // given sub-type.
 BOOLEAN FindUsbDeviceHandle(UINTN Count, const EFI_HANDLE *Handles, UINT8 SubType, UINTN *Index);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetVolumeAtLoad();

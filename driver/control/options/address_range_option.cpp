@@ -13,6 +13,7 @@
 #include "firmware/platform/hook_points.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"
+#include "base/memory_helpers.h"
 
 static CommandERange CommandE = {};
 
@@ -144,4 +145,8 @@ VOID ShowCommandEProgress(UINT8 Percent) {
   }
   Line[Length] = 0;
   PrintScreenMessage(u"%s", Line);
+}
+
+VOID ResetAddressRangeOptionAtLoad() {
+  ZeroVariable(CommandE);
 }

@@ -25,3 +25,6 @@ BOOLEAN IsValidCommand_e(UINT32 FileSize);
 BOOLEAN UpdateByCommandE(const UINT8 *File, UINT32 FileSize);
 // Draws the "-e:" progress ruler up to Percent (at most 100).
 VOID ShowCommandEProgress(UINT8 Percent);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetAddressRangeOptionAtLoad();

@@ -12,6 +12,7 @@
 #include "uefi/memory.h"
 #include "uefi/print.h"
 #include "uefi/strings.h"
+#include "base/memory_helpers.h"
 
 static CHAR16 ExtractFdDirectory[EXTRACT_FD_DIRECTORY_CHARS] = {};
 
@@ -62,4 +63,8 @@ BOOLEAN ProcessExtrFdArgument() {
     }
   }
   return Result;
+}
+
+VOID ResetFdExtractionAtLoad() {
+  ZeroVariable(ExtractFdDirectory);
 }

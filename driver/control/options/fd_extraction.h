@@ -16,3 +16,9 @@ const CHAR16 *GetExtractFdDirectory();
 // The "-extrfd" query command: writes the BIOS images of a package into the
 // directory; reports on the console, no result.
 VOID ExtractFdFromPackage();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetFdExtractionAtLoad();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetFdExtractionCommandAtLoad();

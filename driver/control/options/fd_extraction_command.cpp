@@ -103,3 +103,7 @@ VOID ExtractFdFromPackage() {
   FreeMemory(&Data);
   TraceExit("ExtractFdFromPackage", Done ? NULL : u"Extraction failed");
 }
+
+VOID ResetFdExtractionCommandAtLoad() {
+  ExtPackHeaderPointer = NULL;
+}

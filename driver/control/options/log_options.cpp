@@ -51,3 +51,8 @@ BOOLEAN InitLogSetting() {
   ApplyLogSetting(ToFile, Threshold, OnScreen);
   return TRUE;
 }
+
+VOID ResetLogOptionsAtLoad() {
+  DebugToFile = 0;
+  DebugOnScreen = 0;
+}

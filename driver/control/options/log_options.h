@@ -9,3 +9,6 @@ VOID ProcessDebugArgument();
 // The switches of the run: an option that the pre-scan saw decides,
 // [Log_file] of the loaded text (defaults when none) decides the rest.
 BOOLEAN InitLogSetting();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetLogOptionsAtLoad();

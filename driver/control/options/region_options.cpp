@@ -48,3 +48,8 @@ VOID LogRegionSetting() {
   LogMessage(LogLevelDetail, u"    Descriptor: %d\r\n", Bit(REGION_BIT_DESCRIPTOR));
   LogMessage(LogLevelDetail, u" Platform Data: %d\r\n", Bit(REGION_BIT_PLATFORM_DATA));
 }
+
+VOID ResetRegionOptionsAtLoad() {
+  BiosRegionCommand = 0;
+  RegionSetting = 0;
+}

@@ -21,3 +21,6 @@ VOID SetEcRegionOnly();
 VOID ClearMeRegionSetting();
 UINT8 GetRegionSetting();
 VOID LogRegionSetting();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRegionOptionsAtLoad();

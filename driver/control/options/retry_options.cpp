@@ -9,9 +9,11 @@
 #include "base/tokenizers.h"
 #include "uefi/strings.h"
 
-static UINT8 SmiRetryCountOption = 5;
+static constexpr UINT8 kSmiRetryCountAtLoad = 5;
+static constexpr UINT8 kVerifyRetryCountAtLoad = 3;
+static UINT8 SmiRetryCountOption = kSmiRetryCountAtLoad;
 static UINT32 SmiRetryDelayOption = 0;
-static UINT8 VerifyRetryCountOption = 3;
+static UINT8 VerifyRetryCountOption = kVerifyRetryCountAtLoad;
 
 // Longest value the token buffer can hand over (the joined command line).
 static constexpr UINT32 RETRY_VALUE_CHARS = 512;
@@ -54,4 +56,10 @@ UINT32 GetVerifyAttemptCount() {
   UINT8 Retries = IsCommandFlagSet(CMD_VERIFY_RETRY) ? VerifyRetryCountOption
                                                      : (UINT8)IniSettings.Others.VerifyErrorRetry;
   return (UINT32)Retries + 1;
+}
+
+VOID ResetRetryOptionsAtLoad() {
+  SmiRetryCountOption = kSmiRetryCountAtLoad;
+  SmiRetryDelayOption = 0;
+  VerifyRetryCountOption = kVerifyRetryCountAtLoad;
 }

@@ -16,3 +16,6 @@ UINT32 GetSmiAttemptCount();
 VOID WaitSmiRetryDelay();
 // Write attempts of one verified block, 1 to 256.
 UINT32 GetVerifyAttemptCount();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRetryOptionsAtLoad();

@@ -148,3 +148,10 @@ VOID UpdateCapsuleUpdatePercentage(UINT32 Phase, UINT32 Done) {
   TraceExit("UpdateCapsuleUpdatePercentage");
 }
 
+
+VOID ResetCapsuleProgressAtLoad() {
+  ProgressProtocol = nullptr;
+  Total = 0;
+  BiosBase = 0;
+  DeviceFirmwareBase = 0;
+}

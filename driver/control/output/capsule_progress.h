@@ -39,3 +39,6 @@ VOID UpdateCapsuleUpdatePercentage(UINT32 Phase, UINT32 Done);
 // The device-firmware bytes written before the next record (at most the
 // device-firmware slot's size).
 VOID SetDeviceFirmwareSizeBase(UINT32 Bytes);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetCapsuleProgressAtLoad();

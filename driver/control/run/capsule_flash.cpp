@@ -19,7 +19,6 @@
 #include "control/run/run_configuration.h"
 #include "base/run_mode.h"
 #include "control/run/run_setup.h"
-#include "control/run/run_start.h"
 #include "control/run/update_checks.h"
 #include "firmware/components/device_firmware.h"
 #include "firmware/components/ec_data_buffer.h"
@@ -38,6 +37,7 @@
 #include "firmware/platform/vendor_rules.h"
 #include "firmware/update/block_update_routes.h"
 #include "image_slots.h"
+#include "state_lifetimes.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ BOOLEAN LoadCapsuleConfiguration() {
   return FALSE;
 }
 
-// The settings and parameters the firmware is told about; their results do
-// not change the run.
-VOID PassSettingsToFirmware() {
+// The settings and the parameter words the firmware is told about; their
+// results do not change the run.
+VOID DumpAndPassSettingsAndParameters() {
   DumpIniSettings();
   SMI_PassIniConfigToBios();
   PassParamForBiosReference();
@@ -138,9 +138,9 @@ const CHAR16 *UpdateBios(BOOLEAN *PfatFlashed) {
   return NULL;
 }
 
-// After the block update: the factory copy, the device firmware, the EC.
-// NULL, or the reason the run ends.
-const CHAR16 *UpdateAfterBios() {
+// After the block update: the factory copy restored, then the device
+// firmware of its slot and the EC. NULL, or the reason the run ends.
+const CHAR16 *RestoreFactoryCopyThenUpdateDeviceFirmwareAndEc() {
   if (IniSettings.FactoryCopy.Restore == 1) {
     if (!FuncZenti_49h()) {
       PrintScreenMessage(
@@ -171,11 +171,7 @@ const CHAR16 *UpdateAfterBios() {
 BOOLEAN EFIAPI UefrUzuviMain() {
   TraceEnter(kName);
   SetUefiMode(FlashRunModeCapsule);
-  // Nothing of an earlier run of this load counts: no option was given, and
-  // the firmware is told of no setting until a text is loaded.
-  ClearOptionsOfEarlierRun();
-  ClearIniRecordBuffers();
-  CloseIniRecordBuffers();
+  ResetRunState();
   UINT16 VendorId = 0;
   ReadSubsystemVendorId(&VendorId);
   InitialIniConfig();
@@ -185,7 +181,7 @@ BOOLEAN EFIAPI UefrUzuviMain() {
   InitLogSetting();
   GetCommandOverrideVariable();
   if (!CallingNecessarySmi()) return FailCapsuleRun(u"Calling necessary ZENTI failed");
-  PassSettingsToFirmware();
+  DumpAndPassSettingsAndParameters();
 
   ShowAcWarning(IniSettings.AC_Adapter.SecurityAcWarning);
   ShowCapsuleUtilityBanner(1);
@@ -215,7 +211,7 @@ BOOLEAN EFIAPI UefrUzuviMain() {
     TraceExit(kName, u"Update PFAT Success");
     return TRUE;
   }
-  if (const CHAR16 *Reason = UpdateAfterBios()) return FailCapsuleRun(Reason);
+  if (const CHAR16 *Reason = RestoreFactoryCopyThenUpdateDeviceFirmwareAndEc()) return FailCapsuleRun(Reason);
 
   if (IniSettings.AutoWakeup.Flag == 1) SetAutoWakeup(IniSettings.AutoWakeup.interval);
   UpdateCapsuleUpdatePercentage(CAPSULE_PROGRESS_COMPLETE, 0);

@@ -91,10 +91,6 @@ static BOOLEAN RunSetupSteps(const CHAR8 *Name, const SetupStep (&Steps)[Count])
 
 BOOLEAN Initialize() {
   TraceEnter("Initialize");
-  // The flash layout is asked once per run: nothing of a previous run of this
-  // load (its geometry, block protect marks, region map) carries over.
-  StartFlashPartRun();
-  StartExternalRegionRun();
   if (WorkBuffer == NULL) {
     WorkBuffer = AllocateZeroMemory(RUN_WORK_BUFFER_SIZE);
     if (WorkBuffer == NULL) {
@@ -114,4 +110,8 @@ BOOLEAN CallingNecessarySmi() {
 VOID FreeResource() {
   FreeMemory(&WorkBuffer);
   FreeEcDataBuffer();
+}
+
+VOID ResetRunSetupAtLoad() {
+  WorkBuffer = NULL;
 }

@@ -23,3 +23,6 @@ VOID EFIAPI EndProgram();
 // The optional key pause at the end of a successful run ([FlashComplete]
 // Pause).
 VOID PauseIfRequested();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRunSetupAtLoad();

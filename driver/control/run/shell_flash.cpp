@@ -22,7 +22,6 @@
 #include "control/run/run_configuration.h"
 #include "base/run_mode.h"
 #include "control/run/run_setup.h"
-#include "control/run/run_start.h"
 #include "control/run/update_body.h"
 #include "control/output/usage_text.h"
 #include "firmware/platform/bios_parameters.h"
@@ -38,11 +37,8 @@
 #include "firmware/layout/rom_region_types.h"
 #include "firmware/images/secure_capsule.h"
 #include "firmware/update/secure_flash.h"
+#include "state_lifetimes.h"
 #include "uefi/memory.h"
-
-// The run's image file name: filled by the argument parser, later replaced
-// by the [MULTI_FD] choice.
-static CHAR16 ImageFileName[IMAGE_FILE_NAME_CHARS] = {};
 
 // The joined options go only to the command filter. They may hold a typed
 // password, so they are zeroed once checked and on every way out.
@@ -61,7 +57,6 @@ static BOOLEAN FailShellRun(const CHAR16 *Reason) {
 // Everything before the firmware channel: log switches, the front end's
 // packs, the settings defaults and the options.
 static VOID PrepareShellRun() {
-  ClearOptionsOfEarlierRun();
   UINT16 VendorId = 0;
   ReadSubsystemVendorId(&VendorId);
   ProcessDebugArgument();
@@ -69,11 +64,6 @@ static VOID PrepareShellRun() {
   SetPackageStatus();
   InitLogSetting();
   InitialIniConfig();
-  // Until a platform.ini is loaded the firmware is told of no setting, not
-  // of those an earlier run of this load passed on.
-  ClearIniRecordBuffers();
-  CloseIniRecordBuffers();
-  ResetCustomizeDataList();
 }
 
 // Options that cannot go together or that the platform does not allow;
@@ -96,16 +86,17 @@ static const CHAR16 *CheckOptionConflicts() {
 // No image, no package, no [MULTI_FD]: the run only shows how to use it.
 static BOOLEAN IsHelpOnlyRun() { return !IsPackage() && !IsMultiFdEnabled() && GetArgumentCount() <= 1; }
 
-// The settings and parameters the firmware is told about; their results
-// do not change the run.
-static VOID PassSettingsToFirmware() {
+// The settings the firmware is told about (the parameter words follow after
+// the help check); their results do not change the run.
+static VOID DumpAndPassIniSettings() {
   DumpIniSettings();
   SMI_PassIniConfigToBios();
 }
 
-// The device firmware a secure capsule carries, then the EC. NULL or the
-// failure reason.
-static const CHAR16 *UpdateAfterBios() {
+// After the BIOS, unless it went to the firmware as a secure capsule: the
+// device firmware that capsule carries, then the EC. NULL or the failure
+// reason.
+static const CHAR16 *UpdateCapsuleDeviceFirmwareThenEc() {
   if (IsSecureFlashDone()) return NULL;
   if (HasDeviceFwInCapsule() && !UpdateAllDeviceFirmware(GetDeviceFwData(), GetDeviceFwSize())) {
     PrintScreenMessage(u"Error: Update device firmware failed!\r\n");
@@ -118,7 +109,10 @@ static const CHAR16 *UpdateAfterBios() {
 BOOLEAN EFIAPI ShellFlashMain() {
   TraceEnter("ShellFlashMain");
   SetUefiMode(FlashRunModeShell);
-  ZeroMem(ImageFileName, sizeof(ImageFileName));
+  ResetRunState();
+  // The run's image file name: filled by the argument parser, later replaced
+  // by the [MULTI_FD] choice.
+  CHAR16 ImageFileName[IMAGE_FILE_NAME_CHARS] = {};
   PrepareShellRun();
 
   CommandTextBuffer Options;
@@ -136,7 +130,7 @@ BOOLEAN EFIAPI ShellFlashMain() {
   }
   if (const CHAR16 *Reason = CheckOptionConflicts()) return FailShellRun(Reason);
   if (!FuncChk_configure(ImageFileName)) return FailShellRun(u"failed");
-  PassSettingsToFirmware();
+  DumpAndPassIniSettings();
   if (IsHelpOnlyRun()) {
     ShowUtilityBanner(1);
     ShowUtilityUsage();
@@ -153,7 +147,7 @@ BOOLEAN EFIAPI ShellFlashMain() {
   if (PlatformVendorRules().ShellRunChecksPassword && !CheckPassword()) return FailShellRun(u"Password check failed");
   if (!CheckPowerStatus()) return FailShellRun(u"Power check failed");
   if (!FuncUpd_Legacy(ImageFileName)) return FailShellRun(u"BIOS update failed");
-  if (const CHAR16 *Reason = UpdateAfterBios()) return FailShellRun(Reason);
+  if (const CHAR16 *Reason = UpdateCapsuleDeviceFirmwareThenEc()) return FailShellRun(Reason);
 
   if (IniSettings.AutoWakeup.Flag == 1) SetAutoWakeup(IniSettings.AutoWakeup.interval);
   PrintScreenMessage(u"\r\n                           Update Progress: Completed\r\n");

@@ -154,3 +154,8 @@ BOOLEAN FuncUpd_Legacy(CHAR16 *FileName) {
   if (!RunUpdateRoute(InputImage, InputSize)) return BodyEnd(FALSE, u"Update route failed");
   return BodyEnd(TRUE);
 }
+
+VOID ResetUpdateBodyAtLoad() {
+  InputImage = NULL;
+  InputSize = 0;
+}

@@ -141,3 +141,11 @@ BOOLEAN SMI_CheckEcVersion(const VOID *Data, UINT16 Length, UINT8 *Pass) {
 const CHAR8 *GetEcVersionString() { return EcVersionString; }
 
 UINT32 GetConditionalDataExtraValue() { return ExtraValueReturned ? ExtraValue : 0; }
+
+VOID ResetConditionalDataAtLoad() {
+  ZeroVariable(Request);
+  ZeroVariable(Answer);
+  ZeroVariable(EcVersionString);
+  ZeroVariable(ExtraValueReturned);
+  ZeroVariable(ExtraValue);
+}

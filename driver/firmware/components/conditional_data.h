@@ -51,3 +51,6 @@ BOOLEAN SMI_CheckEcVersion(const VOID *Data, UINT16 Length, UINT8 *Pass);
 const CHAR8 *GetEcVersionString();
 // ESI of the last answer that returned a value (bit 7), else 0.
 UINT32 GetConditionalDataExtraValue();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetConditionalDataAtLoad();

@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/string_helpers.h"
 #include "uefi/strings.h"
+#include "base/memory_helpers.h"
 
 static CHAR16 EdtCommandList[EDT_COMMAND_SLOTS][EDT_COMMAND_CHARS] = {};
 static UINT32 EdtCommandCount = 0;
@@ -61,4 +62,9 @@ UINT32 GetEdtCommandCount() { return EdtCommandCount; }
 
 const CHAR16 *GetEdtCommand(UINT32 Index) {
   return Index < EdtCommandCount ? EdtCommandList[Index] : NULL;
+}
+
+VOID ResetEdtCommandsAtLoad() {
+  ZeroVariable(EdtCommandList);
+  ZeroVariable(EdtCommandCount);
 }

@@ -36,3 +36,6 @@ BOOLEAN SMI_WriteCustomizeData(const VOID *Data, UINT32 Size);
 // "-edt": announces and writes every kept command's data in order; FALSE at
 // the first failure.
 BOOLEAN FuncCommand_edt();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetEdtCommandsAtLoad();

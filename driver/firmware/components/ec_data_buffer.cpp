@@ -31,3 +31,8 @@ VOID FreeEcDataBuffer() {
   FreeMemory(&EcDataBuffer);
   EcDataSize = 0;
 }
+
+VOID ResetEcDataBufferAtLoad() {
+  EcDataBuffer = NULL;
+  EcDataSize = 0;
+}

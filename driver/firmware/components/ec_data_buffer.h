@@ -10,3 +10,6 @@ UINT8 *GetEcDataBuffer();
 UINT32 GetEcDataSize();
 // Releases the copy; nothing when none is kept.
 VOID FreeEcDataBuffer();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetEcDataBufferAtLoad();

@@ -142,3 +142,9 @@ BOOLEAN SMI_CheckEcPartSize(UINT32 EcSize) {
   TraceExit("SMI_CheckEcPartSize", Fits ? NULL : u"EC image size is too large");
   return Fits;
 }
+
+VOID ResetEcPartSizeAtLoad() {
+  ZeroVariable(PartTable);
+  ZeroVariable(PartInfoAsked);
+  ZeroVariable(PartInfoResult);
+}

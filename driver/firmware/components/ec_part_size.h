@@ -53,3 +53,6 @@ BOOLEAN CheckEcPartSize(UINT32 EcSize);
 // The first call of the driver load asks the firmware; every call checks
 // against that one answer. TRUE when an EC image of this size fits.
 BOOLEAN SMI_CheckEcPartSize(UINT32 EcSize);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetEcPartSizeAtLoad();

@@ -104,3 +104,6 @@ BOOLEAN SMI_PassUpdateProgress(UINT32 Index, UINT32 Count);
 BOOLEAN SMI_IsSupportPfat();
 // 1 when the firmware takes PFAT updates (the answer of the one query).
 UINT8 IsSupportPfat();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetExtraDataReportsAtLoad();

@@ -8,7 +8,8 @@
 namespace {
 
 // Cleared for the rest of the driver's life by the first failed report.
-UINT8 PassProgressToBiosEnabled = 1;
+constexpr UINT8 kPassProgressToBiosAtLoad = 1;
+UINT8 PassProgressToBiosEnabled = kPassProgressToBiosAtLoad;
 
 // The PFAT support query runs once per driver life.
 UINT8 PfatQueried = 0;
@@ -60,4 +61,10 @@ UINT8 IsSupportPfat() {
   if (!PfatQueried) SMI_IsSupportPfat();
   LogMessage(LogLevelKey, PfatSupported ? u" PFAT [Support]\r\n" : u" PFAT [NOT Support]\r\n");
   return PfatSupported;
+}
+
+VOID ResetExtraDataReportsAtLoad() {
+  PassProgressToBiosEnabled = kPassProgressToBiosAtLoad;
+  PfatQueried = 0;
+  PfatSupported = 0;
 }

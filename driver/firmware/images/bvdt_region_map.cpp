@@ -101,3 +101,7 @@ BOOLEAN ShowBvdtRegionMapOfFile(const CHAR16 *FileName) {
   FreeMemory(&File);
   return TRUE;
 }
+
+VOID ResetBvdtRegionMapAtLoad() {
+  ZeroVariable(RegionMap);
+}

@@ -42,3 +42,6 @@ VOID ShowBvdtRegionMap();
 UINT32 LogBvdtRegionMap();
 // -pi: reads the file, loads its map and shows it.
 BOOLEAN ShowBvdtRegionMapOfFile(const CHAR16 *FileName);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetBvdtRegionMapAtLoad();

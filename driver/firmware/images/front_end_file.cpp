@@ -3,6 +3,7 @@
 #include "firmware/images/packages.h"
 #include "uefi/memory.h"
 #include "uefi/strings.h"
+#include "base/memory_helpers.h"
 
 static CHAR16 ApplicationFileName[APPLICATION_FILE_NAME_CHARS] = {};
 
@@ -30,3 +31,7 @@ VOID SetApplication(const CHAR16 *Argument0) {
 }
 
 CHAR16 *GetApplicationName() { return ApplicationFileName[0] != 0 ? ApplicationFileName : NULL; }
+
+VOID ResetFrontEndFileAtLoad() {
+  ZeroVariable(ApplicationFileName);
+}

@@ -122,3 +122,9 @@ BOOLEAN CheckNrxImageChecksum(const UINT8 *File, UINT32 Size) {
   TraceExit("CheckNrxImageChecksum");
   return TRUE;
 }
+
+VOID ResetNrxImageAtLoad() {
+  IsNrx = 0;
+  FdBuffer = NULL;
+  FdSize = 0;
+}

@@ -46,3 +46,6 @@ BOOLEAN CheckNrxImageChecksum(const UINT8 *File, UINT32 Size);
 // CRC-32/JAMCRC (reflected 04C11DB7h, initial FFFFFFFFh, no final XOR); 0 for
 // NULL data or length 0.
 UINT32 CalculateNrxCrc(const VOID *Data, UINT32 Length);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetNrxImageAtLoad();

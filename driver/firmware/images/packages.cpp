@@ -174,3 +174,12 @@ BOOLEAN GetInputImageFromPackage(UINT8 **Image, UINT32 *Size) {
   }
   return FailImage(u"NO match");
 }
+
+VOID ResetPackagesAtLoad() {
+  ZeroVariable(PackageMode);
+  ZeroVariable(PackageFile);
+  ZeroVariable(PackageFileSize);
+  ZeroVariable(RomPack);
+  ZeroVariable(IniText);
+  ZeroVariable(IniTextSize);
+}

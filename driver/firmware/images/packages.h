@@ -30,3 +30,9 @@ BOOLEAN GetInputImageFromPackage(UINT8 **Image, UINT32 *Size);
 // Writes the named resource of the front-end file into a file of that name
 // in the current directory; a file the user already has is left alone.
 BOOLEAN GetResourceFile(const CHAR8 *Name);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetFrontEndFileAtLoad();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetPackagesAtLoad();

@@ -82,3 +82,7 @@ BOOLEAN IsPfatSecureImage(const UINT8 *Image, UINT32 Size) {
   return FindCapsuleSlot(Image, Size, ImageSlotId::PfatHeader, &Slot) == CapsuleSlotState::Present &&
          FindCapsuleSlot(Image, Size, ImageSlotId::PfatCertificate, &Slot) == CapsuleSlotState::Present;
 }
+
+VOID ResetPfatImageAtLoad() {
+  ZeroVariable(State);
+}

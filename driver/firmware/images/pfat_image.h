@@ -45,3 +45,6 @@ UINT32 GetPfatHeaderOffset();
 const PfatState *GetPfatState();
 // Both PFAT slots in the image (a secure capsule).
 BOOLEAN IsPfatSecureImage(const UINT8 *Image, UINT32 Size);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetPfatImageAtLoad();

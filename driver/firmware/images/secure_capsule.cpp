@@ -4,6 +4,7 @@
 #include "base/run_mode.h"
 #include "firmware/images/capsule_slot_search.h"
 #include "image_slots.h"
+#include "base/memory_helpers.h"
 
 SecureCapsuleInfo gSecureCapsuleInfo = {};
 
@@ -99,4 +100,8 @@ UINT32 GetBiosImageSize() {
 const UINT8 *GetBiosImageData() {
   if (IsUefiMode()) return OwnBiosSlot() != NULL ? GetImageSlotData(OwnBiosSlot()) : NULL;
   return gSecureCapsuleInfo.BiosData;
+}
+
+VOID ResetSecureCapsuleAtLoad() {
+  ZeroVariable(gSecureCapsuleInfo);
 }

@@ -41,3 +41,6 @@ UINT8 IsUpdateNativeMeOnly();
 UINT8 HasBiosImage();
 UINT32 GetBiosImageSize();
 const UINT8 *GetBiosImageData();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetSecureCapsuleAtLoad();

@@ -97,3 +97,8 @@ VOID LogBlockProtectTable(const BlockEntry *Table, UINT32 Count) {
   }
   FreeMemory(&Text);
 }
+
+VOID ResetBlockTableAtLoad() {
+  ZeroVariable(BlockTable);
+  ZeroVariable(BlockTableRows);
+}

@@ -48,3 +48,6 @@ UINT8 IsBlockProtectedAt(UINT32 Address);
 // The block map of a table (the module's or a copy) in the log, 16 blocks a
 // line, "R" for a kept block.
 VOID LogBlockProtectTable(const BlockEntry *Table, UINT32 Count);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetBlockTableAtLoad();

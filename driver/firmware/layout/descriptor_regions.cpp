@@ -192,3 +192,14 @@ VOID ShowExternalRegionMap(const ExternalRegionEntry *Entries, UINT32 Count) {
 VOID LogExternalRegionMap(const ExternalRegionEntry *Entries, UINT32 Count) {
   PrintMap(LogPrinter{LogLevelDetail}, Entries, Count);
 }
+
+VOID ResetExternalRegionsAtLoad() {
+  ZeroVariable(RegionMapStepDone);
+  ZeroVariable(RegionMapStepResult);
+  ZeroVariable(KeptAnswer);
+  ZeroVariable(BoardRegionCount);
+  ZeroVariable(BoardSummary);
+  ZeroVariable(ImageRegionCount);
+  ZeroVariable(ImageSummary);
+  ZeroVariable(MeRegionLocked);
+}

@@ -90,3 +90,6 @@ const CHAR16 *GetExternalRegionTypeName(UINT8 Type);
 // the board map.
 VOID ShowExternalRegionMap(const ExternalRegionEntry *Entries, UINT32 Count);
 VOID LogExternalRegionMap(const ExternalRegionEntry *Entries, UINT32 Count);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetExternalRegionsAtLoad();

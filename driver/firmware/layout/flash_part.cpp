@@ -157,3 +157,12 @@ BlockEntry *CopyBlockTable() {
   if (Copy != NULL) CopyBuffer(Copy, BlockTable, Bytes);
   return Copy;
 }
+
+VOID ResetFlashPartAtLoad() {
+  ZeroVariable(RomSize);
+  ZeroVariable(RomBaseAddress);
+  ZeroVariable(RomBlockSize);
+  ZeroVariable(RomBlockCount);
+  ZeroVariable(FlashPartStepDone);
+  ZeroVariable(FlashPartStepResult);
+}

@@ -62,3 +62,6 @@ UINT32 GetRomBlockCount();
 // 13h step runs first when it has not run); the caller frees it. NULL when
 // memory runs out.
 BlockEntry *CopyBlockTable();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetFlashPartAtLoad();

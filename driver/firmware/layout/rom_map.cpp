@@ -216,3 +216,7 @@ BOOLEAN GetSpecifyProtectArea(UINT8 Type, UINT8 Index, UINT32 *Start, UINT32 *Si
   FreeMemory(&List);
   return Found;
 }
+
+VOID ResetRomMapAtLoad() {
+  ZeroVariable(Cache);
+}

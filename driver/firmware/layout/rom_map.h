@@ -67,3 +67,6 @@ VOID ShowPrivateRegionMap(const PrivateRegionEntry *List, UINT32 Count);
 VOID ShowProtectionRegionMap(const ProtectRegionEntry *List, UINT32 Count);
 VOID LogPrivateRegionMap(const PrivateRegionEntry *List, UINT32 Count);
 VOID LogProtectionRegionMap(const ProtectRegionEntry *List, UINT32 Count);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRomMapAtLoad();

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "firmware/transport/zenti_status.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -28,4 +29,8 @@ const CHAR16 *GetRomRegionTypeName(UINT8 Type) { return GetCodeDescription(RomRe
 VOID SetSkipRegionType(UINT8 Type) {
   SkipRegionTypes[Type] = 1;
   LogMessage(LogLevelDetail, u"Command -ft %02X %s\r\n", (UINT32)Type, GetRomRegionTypeName(Type));
+}
+
+VOID ResetRomRegionTypesAtLoad() {
+  ZeroVariable(SkipRegionTypes);
 }

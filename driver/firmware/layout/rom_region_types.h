@@ -25,3 +25,6 @@ const CHAR16 *GetRomRegionTypeName(UINT8 Type);
 // Protection regions of a type whose entry is 1 are not held back.
 extern UINT8 SkipRegionTypes[256];
 VOID SetSkipRegionType(UINT8 Type);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRomRegionTypesAtLoad();

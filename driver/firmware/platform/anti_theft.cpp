@@ -3,6 +3,7 @@
 #include "base/console.h"
 #include "base/log.h"
 #include "firmware/transport/zenti_transport.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -77,3 +78,9 @@ BOOLEAN SMI_CheckATpStatus() {
 }
 
 BOOLEAN IsATpPresent() { return AntiTheftPresent; }
+
+VOID ResetAntiTheftAtLoad() {
+  ZeroVariable(AntiTheftPresent);
+  ZeroVariable(Checked);
+  ZeroVariable(CheckResult);
+}

@@ -21,3 +21,6 @@ BOOLEAN FuncCheckATpStatus();
 // Asked once per driver life.
 BOOLEAN SMI_CheckATpStatus();
 BOOLEAN IsATpPresent();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetAntiTheftAtLoad();

@@ -1,6 +1,7 @@
 #include "firmware/platform/common_flash_answer.h"
 
 #include "base/log.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -33,4 +34,11 @@ BOOLEAN CommonFlashActionOverride(UINT8 *Action) {
     *Action = 1;
   LogMessage(LogLevelDetail, u" ODM Common Flash Action override 0x%02X\r\n", *Action);
   return TRUE;
+}
+
+VOID ResetCommonFlashAnswerAtLoad() {
+  ZeroVariable(AnswerActive);
+  ZeroVariable(AnswerPermits);
+  ZeroVariable(AnswerMessage);
+  ZeroVariable(AnswerAction);
 }

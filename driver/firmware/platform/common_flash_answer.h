@@ -23,3 +23,6 @@ UINT16 GetCommonFlashMessageNumber();
 // With a permitting answer in force: applies its action to *Action and
 // answers TRUE. Otherwise FALSE and *Action stays.
 BOOLEAN CommonFlashActionOverride(UINT8 *Action);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetCommonFlashAnswerAtLoad();

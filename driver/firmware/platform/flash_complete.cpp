@@ -127,3 +127,8 @@ VOID SetStatus_16h(UINT8 Action, UINT8 Status) {
 
 UINT8 GetCompleteAction() { return CompleteActionValue; }
 UINT8 GetCompleteStatus() { return CompleteStatusValue; }
+
+VOID ResetFlashCompleteAtLoad() {
+  CompleteActionValue = COMPLETE_ACTION_RETURN_TO_OS;
+  CompleteStatusValue = COMPLETE_STATUS_AP_TERMINATED;
+}

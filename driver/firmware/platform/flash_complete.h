@@ -49,3 +49,6 @@ VOID SetStatus_16h(UINT8 Action, UINT8 Status);
 UINT8 ApplyCompleteActionCommand(UINT8 Action);
 UINT8 GetCompleteAction();
 UINT8 GetCompleteStatus();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetFlashCompleteAtLoad();

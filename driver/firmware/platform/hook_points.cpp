@@ -75,3 +75,7 @@ CHAR16 WaitKeyWithHookPoint() {
 }
 
 VOID PauseWithHookPoint() { WaitKeyWithHookPoint(); }
+
+VOID ResetHookPointsAtLoad() {
+  HookPointResult = 0;
+}

@@ -43,3 +43,6 @@ BOOLEAN ShowHookPointError();
 CHAR16 WaitKeyWithHookPoint();
 // A "press any key" pause between the same two hook points.
 VOID PauseWithHookPoint();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetHookPointsAtLoad();

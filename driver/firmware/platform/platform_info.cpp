@@ -147,3 +147,10 @@ VOID GetBiosControlSwitch(BiosControlSwitch *Out) {
 BOOLEAN IsAlpCommandAllowed() { return CurrentSwitch.AllowAlpCommand; }
 
 BOOLEAN IsCompareBeforeWriteDisabled() { return CurrentSwitch.CompareBeforeWrite == 0; }
+
+VOID ResetPlatformInfoAtLoad() {
+  ZeroVariable(CurrentPlatformInfo);
+  ZeroVariable(CurrentSwitch);
+  ZeroVariable(InfoAsked);
+  ZeroVariable(InfoResult);
+}

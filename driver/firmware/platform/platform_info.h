@@ -50,3 +50,6 @@ BOOLEAN SMI_GetPlatformInfo(PlatformInfo *Out);
 VOID GetBiosControlSwitch(BiosControlSwitch *Out);
 BOOLEAN IsAlpCommandAllowed();
 BOOLEAN IsCompareBeforeWriteDisabled();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetPlatformInfoAtLoad();

@@ -220,3 +220,13 @@ BOOLEAN HasFlashPermission() { return PermissionGranted; }
 BOOLEAN IsCommandFilterPresent() { return CurrentPlatformStatus.CommandFilterPresent; }
 
 const PlatformStatus *GetPlatformStatus() { return &CurrentPlatformStatus; }
+
+VOID ResetPlatformStatusAtLoad() {
+  ZeroVariable(CurrentPlatformStatus);
+  ZeroVariable(VendorIdFromFirmware);
+  ZeroVariable(CurrentPowerStatus);
+  ZeroVariable(CurrentFilterTable);
+  ZeroVariable(PermissionGranted);
+  ZeroVariable(SupportChecked);
+  ZeroVariable(SupportResult);
+}

@@ -94,3 +94,9 @@ BOOLEAN ReadSubsystemVendorId(UINT16 *VendorId);
 BOOLEAN IsPlatformVendor(UINT16 VendorId);
 BOOLEAN IsPciSubsystemVendor(UINT16 VendorId);
 UINT16 GetPlatformVendorId();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetPlatformStatusAtLoad();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetVendorIdentityAtLoad();

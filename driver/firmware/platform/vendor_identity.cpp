@@ -28,3 +28,7 @@ BOOLEAN IsPlatformVendor(UINT16 VendorId) { return CurrentPlatformStatus.Platfor
 BOOLEAN IsPciSubsystemVendor(UINT16 VendorId) { return PciSubsystemVendorId == VendorId; }
 
 UINT16 GetPlatformVendorId() { return CurrentPlatformStatus.PlatformVendorId; }
+
+VOID ResetVendorIdentityAtLoad() {
+  PciSubsystemVendorId = VENDOR_ID_DEFAULT;
+}

@@ -151,3 +151,10 @@ BOOLEAN GetWholeRomRegionByType(UINT8 Type, WholeRomRegion *Region, UINT8 Index)
   }
   return FALSE;
 }
+
+VOID ResetWholeRomMapAtLoad() {
+  ZeroVariable(Regions);
+  ZeroVariable(RegionCount);
+  ZeroVariable(MapRead);
+  ZeroVariable(MapResult);
+}

@@ -42,3 +42,6 @@ UINT8 CountWholeRomRegions(UINT8 Type);
 // The Index-th record (from 0) of that type; a zeroed record and FALSE when
 // there is none.
 BOOLEAN GetWholeRomRegionByType(UINT8 Type, WholeRomRegion *Region, UINT8 Index);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetWholeRomMapAtLoad();

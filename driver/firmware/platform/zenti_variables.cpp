@@ -199,3 +199,8 @@ BOOLEAN IsSecureBootSupport() {
   TraceExit("IsSecureBootSupport", SecureBootResult ? u"Support" : u"Not support");
   return SecureBootResult;
 }
+
+VOID ResetZentiVariablesAtLoad() {
+  ZeroVariable(SecureBootChecked);
+  ZeroVariable(SecureBootResult);
+}

@@ -59,3 +59,6 @@ VOID ComputeVariableChecksum(const VOID *Data, UINT32 Length, UINT16 *Checksum);
 // found" counts as unsupported and is kept for the driver's life; another
 // failure is not kept and counts as supported.
 BOOLEAN IsSecureBootSupport();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetZentiVariablesAtLoad();

@@ -59,3 +59,10 @@ BOOLEAN SMI_GetBiosReservedMemoryInfo(BiosReservedMemoryInfo *Info) {
 }
 
 BOOLEAN IsZenti83hUnsupported() { return ReservedMemoryStatus == ZENTI_NOT_SUPPORTED; }
+
+VOID ResetReservedMemoryQueryAtLoad() {
+  ReservedMemoryStatus = ZENTI_NOT_SUPPORTED;
+  ZeroVariable(KeptInfo);
+  KeptResult = FALSE;
+  Asked = 0;
+}

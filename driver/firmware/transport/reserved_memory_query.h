@@ -22,3 +22,6 @@ BOOLEAN FuncGetBiosReservedMemoryInfo();
 BOOLEAN SMI_GetBiosReservedMemoryInfo(BiosReservedMemoryInfo *Info);
 // The last 83h status is EFh, which it also is when 83h was never answered.
 BOOLEAN IsZenti83hUnsupported();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetReservedMemoryQueryAtLoad();

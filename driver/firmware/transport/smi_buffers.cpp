@@ -164,3 +164,7 @@ UINT32 RoundToMultiple(UINT32 Value, UINT32 Unit, BOOLEAN Up) {
   if (Raised > 0xFFFFFFFFull) return 0xFFFFFFFFu - 0xFFFFFFFFu % Unit;
   return static_cast<UINT32>(Raised);
 }
+
+VOID ResetSmiBuffersAtLoad() {
+  ZeroVariable(SmiBuffers);
+}

@@ -94,3 +94,6 @@ VOID SwapBuffer2WithCapsuleBuffer();
 // of 0, gives Value unchanged. Raising past 4 GB gives FFFFFFFFh lowered to
 // a multiple.
 UINT32 RoundToMultiple(UINT32 Value, UINT32 Unit, BOOLEAN Up);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetSmiBuffersAtLoad();

@@ -109,3 +109,9 @@ BOOLEAN InitialSmi() {
   TraceExit("InitialSmi");
   return TRUE;
 }
+
+VOID ResetSmiDiscoveryAtLoad() {
+  SmiCommandValue = ZENTI_DEFAULT_COMMAND_VALUE;
+  SmiCommandPort = 0;
+  SmiInitialized = 0;
+}

@@ -18,3 +18,6 @@ BOOLEAN FindSMICommandPort();
 BOOLEAN InitialSmi();
 BOOLEAN InitReserveMemoryFromZenti();
 BOOLEAN InitReserveMemoryFromAcpi();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetSmiDiscoveryAtLoad();

@@ -3,6 +3,7 @@
 #include "control/options/retry_options.h"
 #include "base/log.h"
 #include "firmware/transport/zenti_channel.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -48,4 +49,8 @@ UINT8 RepeatZentiCall(UINT8 Function, ZentiAttempt Attempt, VOID *Context) {
   UINT8 Status = ZENTI_NO_ANSWER;
   const ZentiRetryRule Rule = ZentiRetryRuleOf(Function);
   return RunZentiAttempts(Rule, Attempt, Context, &Status) ? Status : ZENTI_NO_ANSWER;
+}
+
+VOID ResetZentiAttemptsAtLoad() {
+  ZeroVariable(RetriedOncePerLoad);
 }

@@ -42,3 +42,6 @@ UINT8 RepeatZentiCallWithBuffer1(UINT8 Function, const VOID *Data, UINT32 Size, 
   };
   return RepeatZentiCall(Function, Attempt);
 }
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetZentiAttemptsAtLoad();

@@ -92,3 +92,9 @@ VOID ResetBlockActionLog() {
   ActionLogCapacity = 0;
   ActionLogCount = 0;
 }
+
+VOID ResetBlockActionLogAtLoad() {
+  ActionLog = NULL;
+  ActionLogCapacity = 0;
+  ActionLogCount = 0;
+}

@@ -29,3 +29,6 @@ VOID LogBlockAction(UINT32 Address, CHAR16 Mark);
 // Starts a new list for a new pass: its first entry allocates room for the
 // blocks of the ROM as they are then and logs the notation again.
 VOID ResetBlockActionLog();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetBlockActionLogAtLoad();

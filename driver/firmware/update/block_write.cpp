@@ -99,3 +99,7 @@ BOOLEAN SMI_WriteRom(UINT32 Address, UINT32 Size, const VOID *Data) {
   if (VerifyFailed) return WriteEnd(FALSE, u"Verify failed");
   return WriteEnd(TRUE, NULL);
 }
+
+VOID ResetBlockWriteAtLoad() {
+  BlockAction = BLOCK_ACTION_NONE;
+}

@@ -34,3 +34,6 @@ UINT32 CompareBlock(UINT32 Address, UINT32 Size, const VOID *Data);
 // Writes Data to the flash at Address, by the compare and verify settings.
 // FALSE when the firmware refused the write or no attempt read back equal.
 BOOLEAN SMI_WriteRom(UINT32 Address, UINT32 Size, const VOID *Data);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetBlockWriteAtLoad();

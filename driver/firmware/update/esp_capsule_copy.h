@@ -24,3 +24,6 @@ BOOLEAN WriteEspCapsuleFile(const UINT8 *Capsule, UINT32 Size);
 // The file's size, and with Buffer its bytes in a new AllocateZeroMemory
 // block the caller frees.
 BOOLEAN ReadEspCapsuleFile(UINT8 **Buffer, UINT32 *Size);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetEspVolumeSearchAtLoad();

@@ -125,3 +125,7 @@ BOOLEAN FindEspFileHandle() {
   TraceExit(Name);
   return Found;
 }
+
+VOID ResetEspVolumeSearchAtLoad() {
+  EspRoot = NULL;
+}

@@ -14,6 +14,7 @@
 #include "firmware/update/block_update_routes.h"
 #include "firmware/update/capsule_block_table.h"
 #include "firmware/update/secure_flash.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -160,4 +161,10 @@ BOOLEAN FuncUpdate_via4Ch(const UINT8 *File, UINT32 Size) {
   const BOOLEAN Result = FuncUpdate_via15h(GetNrxFdBuffer(), GetNrxFdSize());
   TraceExit(Name, u"Block update of the FD");
   return Result;
+}
+
+VOID ResetOemSecureFlashAtLoad() {
+  ZeroVariable(PieceTable);
+  ZeroVariable(OemSecureProbed);
+  ZeroVariable(OemSecurePlatform);
 }

@@ -44,3 +44,6 @@ UINT8 MapOemSecureFlashAction(UINT8 Action);
 BOOLEAN RunOemSecureFlash(const UINT8 *File, UINT32 Size, UINT8 *FallbackAllowed);
 // The NRX route of the shell update body.
 BOOLEAN FuncUpdate_via4Ch(const UINT8 *File, UINT32 Size);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetOemSecureFlashAtLoad();

@@ -15,3 +15,4 @@ VOID UnportectSpecifyProtectAreaType(UINT8 Type);
 // The firmware-volume header checksum: the word that makes the 16-bit sum of
 // the header's words 0 (the header's length at offset 48, checksum at 50).
 UINT16 CalculateFvChecksum(const UINT8 *Header, UINT32 HeaderBytes);
+

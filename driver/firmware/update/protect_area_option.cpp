@@ -2,7 +2,8 @@
 
 namespace {
 
-UINT8 ProtectAreaTypeOption = 0xFF;
+constexpr UINT8 kProtectAreaTypeAtLoad = 0xFF;
+UINT8 ProtectAreaTypeOption = kProtectAreaTypeAtLoad;
 UINT8 PbiCommandGiven = 0;
 
 }  // namespace
@@ -15,3 +16,8 @@ VOID SetPbiCommand(UINT8 Given, UINT8 RegionType) {
 UINT8 IsPbiCommand() { return PbiCommandGiven; }
 
 UINT8 GetProtectAreaTypeOption() { return ProtectAreaTypeOption; }
+
+VOID ResetProtectAreaOptionAtLoad() {
+  ProtectAreaTypeOption = kProtectAreaTypeAtLoad;
+  PbiCommandGiven = 0;
+}

@@ -9,3 +9,6 @@ VOID SetPbiCommand(UINT8 Given, UINT8 RegionType);
 UINT8 IsPbiCommand();
 // The region type "-pbi:" named; FFh until it is given.
 UINT8 GetProtectAreaTypeOption();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetProtectAreaOptionAtLoad();

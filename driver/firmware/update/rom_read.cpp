@@ -80,3 +80,7 @@ BOOLEAN ReadRomInChunks(UINT32 Address, UINT32 Size, VOID *Destination) {
   }
   return Size == 0 ? TRUE : SMI_ReadRom(Address, Size, Out);
 }
+
+VOID ResetRomReadAtLoad() {
+  RomReadLocked = 0;
+}

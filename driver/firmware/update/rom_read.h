@@ -30,3 +30,6 @@ BOOLEAN IsRomReadLocked();
 // A range in ROM-block-size pieces (one soft SMI each), so that no single
 // read outgrows the physical buffer.
 BOOLEAN ReadRomInChunks(UINT32 Address, UINT32 Size, VOID *Destination);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetRomReadAtLoad();

@@ -16,6 +16,7 @@
 #include "firmware/update/ec_part_split.h"
 #include "firmware/update/region_image.h"
 #include "firmware/update/secure_flash.h"
+#include "base/memory_helpers.h"
 
 namespace {
 
@@ -97,4 +98,8 @@ BOOLEAN FuncUpdate_via48h(const UINT8 *Capsule, UINT32 Size) {
   if (CapsuleBios.Data == NULL) return ZentiFail(Name, u"No BIOS image in capsule");
   TraceExit(Name, u"via 15h");
   return FuncUpdate_via15h(CapsuleBios.Data, CapsuleBios.Size);
+}
+
+VOID ResetSecureCapsuleRouteAtLoad() {
+  ZeroVariable(CapsuleBios);
 }

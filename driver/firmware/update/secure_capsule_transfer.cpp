@@ -101,3 +101,7 @@ BOOLEAN Zenti_48hMulti(const SecureCapsuleRequest *Request, SecureCapsuleAnswer 
   TraceExit(Name);
   return TRUE;
 }
+
+VOID ResetSecureCapsuleTransferAtLoad() {
+  ZeroVariable(PieceTable);
+}

@@ -12,3 +12,6 @@ BOOLEAN Zenti_48h(const SecureCapsuleRequest *Request, SecureCapsuleAnswer *Answ
 // The chunked form: one call per chunk of the capsule buffer's size, in
 // capsule order, stopping at the first refusal. Needs the capsule's bytes.
 BOOLEAN Zenti_48hMulti(const SecureCapsuleRequest *Request, SecureCapsuleAnswer *Answer);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetSecureCapsuleTransferAtLoad();

@@ -19,7 +19,8 @@ struct SecureFlashState {
   UINT8 SecurePlatform;
   UINT8 FlashDone;  // never cleared while the driver is loaded
 };
-SecureFlashState SecureFlash = {3, 0, 0, 0, 0, 0};
+constexpr SecureFlashState kSecureFlashAtLoad = {3, 0, 0, 0, 0, 0};
+SecureFlashState SecureFlash = kSecureFlashAtLoad;
 
 // The firmware's after-flash action (index) to the flash-complete action;
 // any other value reboots.
@@ -112,4 +113,8 @@ BOOLEAN FuncUpdate_secureFD(const UINT8 *Capsule, UINT32 Size) {
   SecureFlash.FlashDone = 1;
   TraceExit(Name);
   return TRUE;
+}
+
+VOID ResetSecureFlashAtLoad() {
+  SecureFlash = kSecureFlashAtLoad;
 }

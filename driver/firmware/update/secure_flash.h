@@ -31,3 +31,9 @@ BOOLEAN FuncUpdate_via48h(const UINT8 *Capsule, UINT32 Size);
 // The size checks of the capsule's BIOS image (whole ROM / region image).
 BOOLEAN FuncSize_entire48h(const UINT8 *Image, UINT32 Size);
 BOOLEAN FuncSize_region48h(const UINT8 *Image, UINT32 Size);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetSecureCapsuleRouteAtLoad();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetSecureFlashAtLoad();

@@ -20,3 +20,5 @@ UINT8 *AllocateUpdateBuffer() {
 }
 
 UINT8 *GetUpdateBuffer() { return UpdateBuffer; }
+
+VOID ResetUpdateBufferAtLoad() { UpdateBuffer = NULL; }

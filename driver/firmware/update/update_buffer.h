@@ -9,3 +9,6 @@
 UINT8 *AllocateUpdateBuffer();
 // The buffer in force; NULL before the first route call.
 UINT8 *GetUpdateBuffer();
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetUpdateBufferAtLoad();

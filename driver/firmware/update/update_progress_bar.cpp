@@ -15,7 +15,8 @@ constexpr UINTN kToDoAttribute = 0x1F;    // white on blue
 constexpr UINTN kNormalAttribute = 0x0F;  // white on black
 
 // EFh at load, so the first bar of a load is always drawn.
-UINT8 LastProgressBarValue = 0xEF;
+constexpr UINT8 kProgressBarValueAtLoad = 0xEF;
+UINT8 LastProgressBarValue = kProgressBarValueAtLoad;
 
 // A carriage return (when asked) and Count blanks.
 struct Blanks {
@@ -54,4 +55,8 @@ VOID ShowUpdateProgressBar(UINT8 Percent) {
     LastProgressBarValue = Filled;
   }
   Out->SetAttribute(Out, kNormalAttribute);
+}
+
+VOID ResetProgressBarAtLoad() {
+  LastProgressBarValue = kProgressBarValueAtLoad;
 }

@@ -7,3 +7,6 @@
 // Draws the percentage on the cursor's row; the bar itself only when its
 // filled width changed since it was drawn last in this driver load.
 VOID ShowUpdateProgressBar(UINT8 Percent);
+
+// Back to the values the driver image holds at load (ResetLoadState).
+VOID ResetProgressBarAtLoad();
