@@ -111,7 +111,6 @@ BOOLEAN InitialSmi() {
 }
 
 VOID ResetSmiDiscoveryAtLoad() {
-  SmiCommandValue = ZENTI_DEFAULT_COMMAND_VALUE;
-  SmiCommandPort = 0;
+  ResetZentiChannelAtLoad();
   SmiInitialized = 0;
 }

@@ -13,3 +13,8 @@ VOID SetSmiCommandValue(UINT8 Value) { SmiCommandValue = Value; }
 VOID SetSmiCommandPort(UINT16 Port) { SmiCommandPort = Port; }
 
 BOOLEAN IsZentiChannelOpen() { return SmiCommandPort != 0; }
+
+VOID ResetZentiChannelAtLoad() {
+  SmiCommandValue = ZENTI_DEFAULT_COMMAND_VALUE;
+  SmiCommandPort = 0;
+}

@@ -17,3 +17,7 @@ VOID SetSmiCommandPort(UINT16 Port);
 // The channel is open once the SMI command port is known; until then no soft
 // SMI is raised.
 BOOLEAN IsZentiChannelOpen();
+
+// Back to the values the driver image holds at load (part of the SMI
+// discovery's reset).
+VOID ResetZentiChannelAtLoad();
