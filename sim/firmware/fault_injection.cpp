@@ -30,7 +30,7 @@ const char *FaultClassName(FaultClass kind) {
     case FaultClass::PersistentStatus: return "03h persisting";
     case FaultClass::FailedCopy: return "failed copy";
     case FaultClass::MalformedAnswer: return "answer all FFh";
-    case FaultClass::ShortAnswer: return "answer all 00h";
+    case FaultClass::ZeroedAnswer: return "answer all 00h";
   }
   return "?";
 }
@@ -56,7 +56,7 @@ void InjectFault(ZentiHandler &handler, const InjectedFault &fault) {
     case FaultClass::MalformedAnswer:
       SpoilAnswer(handler, fault.function, fault.occurrence, 0xFF);
       break;
-    case FaultClass::ShortAnswer:
+    case FaultClass::ZeroedAnswer:
       SpoilAnswer(handler, fault.function, fault.occurrence, 0x00);
       break;
   }

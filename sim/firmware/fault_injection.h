@@ -17,12 +17,12 @@ enum class FaultClass : uint8_t {
   PersistentStatus,  // kInjectedFailureStatus on this call and every later call of the function
   FailedCopy,        // the driver's copy into a physical buffer for this call fails: no SMI
   MalformedAnswer,   // every byte of the answer records reads FFh (sizes and counts huge)
-  ShortAnswer,       // every byte of the answer records reads 00h (sizes 0, signature gone)
+  ZeroedAnswer,      // every byte of the answer records reads 00h (sizes 0, signature gone)
 };
 
 inline constexpr FaultClass kFaultClasses[] = {FaultClass::NotSupported,     FaultClass::OtherStatus,
                                                FaultClass::PersistentStatus, FaultClass::FailedCopy,
-                                               FaultClass::MalformedAnswer,  FaultClass::ShortAnswer};
+                                               FaultClass::MalformedAnswer,  FaultClass::ZeroedAnswer};
 
 // A failure that no function gives a meaning of its own (invalid parameter).
 inline constexpr uint8_t kInjectedFailureStatus = 0x03;

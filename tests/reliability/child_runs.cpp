@@ -3,8 +3,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <string_view>
+#include <vector>
 
 namespace reliability_test {
 namespace {
@@ -64,6 +69,37 @@ void RunInChildren(size_t count, size_t parallel, const std::function<std::strin
     running.push_back(Launch(i, body));
   }
   for (; !running.empty(); running.pop_front()) done(running.front().index, Finish(running.front()));
+}
+
+void RunRows(size_t count, size_t parallel, const std::function<std::string(size_t)> &body,
+             const std::function<void(size_t, const ChildResult &)> &done,
+             const std::function<std::string(size_t)> &describe) {
+  const char *mode = std::getenv("FAULT_MATRIX_ROWS_IN");
+  const std::string_view where = mode != nullptr ? mode : "";
+  if (where == "children") {
+    RunInChildren(count, parallel, body, done);
+    return;
+  }
+  std::vector<ChildResult> children;
+  if (where == "compare") {
+    children.resize(count);
+    RunInChildren(count, parallel, body, [&children](size_t i, const ChildResult &child) { children[i] = child; });
+  } else if (!where.empty() && where != "process") {
+    ADD_FAILURE() << "FAULT_MATRIX_ROWS_IN=" << where << ": expected process, children or compare";
+    return;
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const ChildResult here{body(i), true, 0};
+    if (!children.empty() && (!children[i].exited || children[i].code != 0 || children[i].output != here.output)) {
+      ++differing;
+      ADD_FAILURE() << describe(i) << ": in a child process the row gave\n"
+                    << children[i].output << "\nin this process\n" << here.output;
+    }
+    done(i, here);
+  }
+  if (!children.empty())
+    std::printf("%zu rows run in this process and in child processes: %zu outcomes differ\n", count, differing);
 }
 
 }  // namespace reliability_test

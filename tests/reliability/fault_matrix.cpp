@@ -126,7 +126,7 @@ std::string ChangedOutsideWrites(Laptop &laptop, const Bytes &before, size_t lim
   return changed == 0 ? "" : std::to_string(changed) + " flash bytes changed outside the blocks written, first at " + first;
 }
 
-// One run of the scenario in this (child) process: the fault of the row when
+// One run of the scenario on a laptop of its own: the fault of the row when
 // given. Lines out: "R 0|1" the result, "C ..." the calls (clean run), "P ..."
 // a broken rule, "N" when the injected copy fault never came.
 Held Larger(const Held &a, const Held &b) {
@@ -343,7 +343,7 @@ std::vector<MatrixRow> GenerateRows(const std::vector<RecordedCall> &calls) {
     if (!keep[i]) continue;
     for (sim::FaultClass kind : sim::kFaultClasses) {
       if (kind == sim::FaultClass::FailedCopy && !calls[i].request) continue;
-      if ((kind == sim::FaultClass::MalformedAnswer || kind == sim::FaultClass::ShortAnswer) && !calls[i].answer)
+      if ((kind == sim::FaultClass::MalformedAnswer || kind == sim::FaultClass::ZeroedAnswer) && !calls[i].answer)
         continue;
       rows.push_back({calls[i], kind});
     }
@@ -359,10 +359,11 @@ void RunFaultMatrix(const Scenario &scenario, std::span<const IgnoredFailure> ig
   };
   const size_t cleanRuns = scenario.prepareFallback ? 2 : 1;
   Outcome clean, fallbackClean;
-  RunInChildren(
+  RunRows(
       cleanRuns, cleanRuns,
       [&](size_t i) { return RunOnce(i == 0 ? scenario : fallback, nullptr, ignored, CleanRuns{}); },
-      [&](size_t i, const ChildResult &child) { (i == 0 ? clean : fallbackClean) = Parse(child); });
+      [&](size_t i, const ChildResult &child) { (i == 0 ? clean : fallbackClean) = Parse(child); },
+      [&](size_t i) { return std::string(scenario.name) + (i == 0 ? ": clean run" : ": fallback clean run"); });
   ASSERT_TRUE(clean.problems.empty()) << scenario.name << " clean run: " << testing::PrintToString(clean.problems);
   ASSERT_TRUE(clean.result) << scenario.name << " clean run failed";
   ASSERT_FALSE(clean.calls.empty());
@@ -378,14 +379,15 @@ void RunFaultMatrix(const Scenario &scenario, std::span<const IgnoredFailure> ig
   if (const char *only = std::getenv("FAULT_MATRIX_ROWS"))
     std::erase_if(rows, [only](const MatrixRow &row) { return Describe(row).find(only) == std::string::npos; });
   size_t copyNotReached = 0;
-  RunInChildren(
+  RunRows(
       rows.size(), kParallelRuns, [&](size_t i) { return RunOnce(scenario, &rows[i], ignored, cleanRun); },
       [&](size_t i, const ChildResult &child) {
         const Outcome outcome = Parse(child);
         if (outcome.copyNotReached) ++copyNotReached;
         SCOPED_TRACE(std::string(scenario.name) + ": " + Describe(rows[i]));
         for (const std::string &problem : outcome.problems) ADD_FAILURE() << problem;
-      });
+      },
+      [&](size_t i) { return std::string(scenario.name) + ": " + Describe(rows[i]); });
   std::printf("%s: %zu calls, %zu rows (%zu failed copies never reached); after EndProgram the clean run keeps "
               "%llu pages and %llu pool blocks (%llu bytes) for the driver's load\n",
               scenario.name, clean.calls.size(), rows.size(), copyNotReached,

@@ -1,7 +1,8 @@
 // The fault matrix of one scenario: its clean run is recorded once (every
 // ZENTI call in order), then for each call and each failure class the run is
-// made again with that fault injected, in a fresh child process per row. Each
-// row checks what a flash tool must hold whatever fails:
+// made again with that fault injected, on a fresh laptop with the driver loaded
+// afresh (child_runs.h says where the rows run). Each row checks what a flash
+// tool must hold whatever fails:
 // - the run's result is FALSE, unless the failure is one the run is known to
 //   survive (a single failure its retry rule tries again, or a row of the
 //   scenario's table of ignored failures), when it is the clean run's result;

@@ -43,7 +43,7 @@ constexpr FaultClass kOther = FaultClass::OtherStatus;
 constexpr FaultClass kPersisting = FaultClass::PersistentStatus;
 constexpr FaultClass kCopy = FaultClass::FailedCopy;
 constexpr FaultClass kAllFF = FaultClass::MalformedAnswer;
-constexpr FaultClass kAll00 = FaultClass::ShortAnswer;
+constexpr FaultClass kAll00 = FaultClass::ZeroedAnswer;
 
 // Failures every run goes on after, as the code that meets them says.
 const std::vector<IgnoredFailure> kIgnoredEverywhere = {

@@ -1,8 +1,8 @@
-// One simulated laptop for a whole run through the front end, made inside a
-// forked child process (the driver's globals start fresh in each): the board
+// One simulated laptop for a whole run through the front end, made afresh for
+// each row (the driver's unload leaves its globals as at a load): the board
 // and files a scenario prepares, the firmware, the driver loaded from a
 // driver image with its slots, and the problems the platform and the front
-// end report (collected, not failed: the parent reports them).
+// end report (collected, not failed: the caller reports them).
 #pragma once
 
 #include <optional>

@@ -63,8 +63,7 @@ BOOLEAN FindIniSectionBody(const CHAR8 *Section, UINT32 *Header, UINT32 *BodySta
 // then a new UTF-16 copy the caller frees; NULL when memory runs out.
 CHAR16 *WidenMessageText(CHAR8 *Text);
 
-// Back to the values the driver image holds at load (ResetLoadState).
+// Back to the values the driver image holds at load (ResetLoadState), one
+// per file of this module.
 VOID ResetIniLookupAtLoad();
-
-// Back to the values the driver image holds at load (ResetLoadState).
 VOID ResetIniTextAtLoad();

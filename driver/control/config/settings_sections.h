@@ -31,8 +31,7 @@ extern const IniSectionDesc PassToBiosSection;
 extern const IniSectionDesc PreFlashSection;
 extern const IniSectionDesc ParamForBiosReferenceSection;
 
-// Back to the values the driver image holds at load (ResetLoadState).
+// Back to the values the driver image holds at load (ResetLoadState), one
+// per file of this module.
 VOID ResetSettingsListsAtLoad();
-
-// Back to the values the driver image holds at load (ResetLoadState).
 VOID ResetIniSettingsAtLoad();

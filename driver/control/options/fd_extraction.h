@@ -17,8 +17,7 @@ const CHAR16 *GetExtractFdDirectory();
 // directory; reports on the console, no result.
 VOID ExtractFdFromPackage();
 
-// Back to the values the driver image holds at load (ResetLoadState).
+// Back to the values the driver image holds at load (ResetLoadState), one
+// per file of this module.
 VOID ResetFdExtractionAtLoad();
-
-// Back to the values the driver image holds at load (ResetLoadState).
 VOID ResetFdExtractionCommandAtLoad();

@@ -31,8 +31,7 @@ BOOLEAN GetInputImageFromPackage(UINT8 **Image, UINT32 *Size);
 // in the current directory; a file the user already has is left alone.
 BOOLEAN GetResourceFile(const CHAR8 *Name);
 
-// Back to the values the driver image holds at load (ResetLoadState).
+// Back to the values the driver image holds at load (ResetLoadState), one
+// per file of this module.
 VOID ResetFrontEndFileAtLoad();
-
-// Back to the values the driver image holds at load (ResetLoadState).
 VOID ResetPackagesAtLoad();

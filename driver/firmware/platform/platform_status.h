@@ -95,8 +95,7 @@ BOOLEAN IsPlatformVendor(UINT16 VendorId);
 BOOLEAN IsPciSubsystemVendor(UINT16 VendorId);
 UINT16 GetPlatformVendorId();
 
-// Back to the values the driver image holds at load (ResetLoadState).
+// Back to the values the driver image holds at load (ResetLoadState), one
+// per file of this module.
 VOID ResetPlatformStatusAtLoad();
-
-// Back to the values the driver image holds at load (ResetLoadState).
 VOID ResetVendorIdentityAtLoad();

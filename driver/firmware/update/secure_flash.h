@@ -32,8 +32,7 @@ BOOLEAN FuncUpdate_via48h(const UINT8 *Capsule, UINT32 Size);
 BOOLEAN FuncSize_entire48h(const UINT8 *Image, UINT32 Size);
 BOOLEAN FuncSize_region48h(const UINT8 *Image, UINT32 Size);
 
-// Back to the values the driver image holds at load (ResetLoadState).
+// Back to the values the driver image holds at load (ResetLoadState), one
+// per file of this module.
 VOID ResetSecureCapsuleRouteAtLoad();
-
-// Back to the values the driver image holds at load (ResetLoadState).
 VOID ResetSecureFlashAtLoad();
