@@ -1,6 +1,10 @@
 // The command line: -f / --filename and the slash options, against exit
 // code, console and what the EC was sent.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -67,10 +71,34 @@ std::string Expand(std::string text, const std::string& image) {
   return text;
 }
 
+// A FIFO and a listening socket beside the image ("{img}.fifo",
+// "{img}.socket"): neither may block the run.
+class SpecialFiles {
+ public:
+  explicit SpecialFiles(const std::string& image) {
+    EXPECT_EQ(mkfifo((image + ".fifo").c_str(), 0600), 0);
+    socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = image + ".socket";
+    EXPECT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    EXPECT_EQ(bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(listen(socket_, 1), 0);
+  }
+  ~SpecialFiles() { close(socket_); }
+  SpecialFiles(const SpecialFiles&) = delete;
+  SpecialFiles& operator=(const SpecialFiles&) = delete;
+
+ private:
+  int socket_;
+};
+
 TEST_P(Options, ExitCodeConsoleAndCommands) {
   const OptionCase& c = GetParam();
   ec_test::TempDir dir;
   const std::string image = dir.Write("ec.bin", ec_test::MakeImage(kImageSize));
+  const SpecialFiles special(image);
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(Expand(arg, image));
   sim_ec::EcMachine sim(4);
@@ -109,6 +137,8 @@ const OptionCase kCases[] = {
     // Not a regular file: refused as one that cannot be opened, no size shown.
     {"DirectoryAsImage", {"-f", "."}, 1, "Error in opening file ."},
     {"DeviceAsImage", {"--filename", "/dev/null"}, 1, "Error in opening file /dev/null"},
+    {"FifoAsImage", {"-f", "{img}.fifo"}, 1, "Error in opening file {img}.fifo"},
+    {"SocketAsImage", {"-f", "{img}.socket"}, 1, "Error in opening file {img}.socket"},
     // Stopped after InitVariable.
     {"HelpThenParameterMessage", {"-f", "{img}", "/ah"}, 1, kSizeLine + kHelp + kPleaseCheck, 0, 0x66, kInitOnly},
     {"BurnInIgnoresWhatFollows", {"-f", "{img}", "/bi", "/zz", "/ah"}, 1, kSizeLine, 0, 0x66, kInitOnly},
