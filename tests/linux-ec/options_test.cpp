@@ -1,15 +1,12 @@
 // The command line: -f / --filename and the slash options, against exit
 // code, console and what the EC was sent.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "sim_machine.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -71,34 +68,13 @@ std::string Expand(std::string text, const std::string& image) {
   return text;
 }
 
-// A FIFO and a listening socket beside the image ("{img}.fifo",
-// "{img}.socket"): neither may block the run.
-class SpecialFiles {
- public:
-  explicit SpecialFiles(const std::string& image) {
-    EXPECT_EQ(mkfifo((image + ".fifo").c_str(), 0600), 0);
-    socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = image + ".socket";
-    EXPECT_LT(path.size(), sizeof address.sun_path);
-    path.copy(address.sun_path, sizeof address.sun_path - 1);
-    EXPECT_EQ(bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(listen(socket_, 1), 0);
-  }
-  ~SpecialFiles() { close(socket_); }
-  SpecialFiles(const SpecialFiles&) = delete;
-  SpecialFiles& operator=(const SpecialFiles&) = delete;
-
- private:
-  int socket_;
-};
-
 TEST_P(Options, ExitCodeConsoleAndCommands) {
   const OptionCase& c = GetParam();
   ec_test::TempDir dir;
   const std::string image = dir.Write("ec.bin", ec_test::MakeImage(kImageSize));
-  const SpecialFiles special(image);
+  // A FIFO and a listening socket beside the image ("{img}.fifo",
+  // "{img}.socket"): neither may block the run.
+  const trevok_test::SpecialFiles special(image + ".fifo", image + ".socket");
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(Expand(arg, image));
   sim_ec::EcMachine sim(4);

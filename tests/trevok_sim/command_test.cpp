@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,27 +91,6 @@ class TrevokSimCommand : public testing::Test {
 
 const std::string kBoards = TREVOK_SIM_BOARDS;
 
-// A FIFO and a listening socket at the paths given, for as long as it lives:
-// files that would block a reader that opens or reads them plainly.
-class SpecialFiles {
- public:
-  SpecialFiles(const fs::path &fifo, const fs::path &socketPath) {
-    EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    EXPECT_LT(socketPath.string().size(), sizeof address.sun_path);
-    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
-    EXPECT_EQ(bind(socket_, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
-    EXPECT_EQ(listen(socket_, 1), 0);
-  }
-  ~SpecialFiles() { close(socket_); }
-  SpecialFiles(const SpecialFiles &) = delete;
-  SpecialFiles &operator=(const SpecialFiles &) = delete;
-
- private:
-  int socket_;
-};
 
 // Every path trevok-sim takes, with each kind of bad path: a message that
 // names the path and the reason, exit code 2, never an abort.
@@ -130,7 +107,7 @@ TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
   const std::string missing = (dir / "none.bin").string(), inFile = (dir / "file.bin" / "x").string();
   // Neither a FIFO, nor a socket, nor a device is opened: refused at once.
   const std::string fifo = (dir / "pipe").string(), socketPath = (dir / "socket").string();
-  const SpecialFiles special(fifo, socketPath);
+  const trevok_test::SpecialFiles special(fifo, socketPath);
   ASSERT_EQ(mkfifo((Volume() / "pipe.bin").c_str(), 0600), 0);
   struct Case {
     std::string arguments;
@@ -506,7 +483,7 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
   const std::string fifo = (dir / "pipe").string(), socketPath = (dir / "socket").string(),
                     ini = (dir / "pack.ini").string(), big = (dir / "big.bin").string(),
                     output = (dir / "Flash.efi").string();
-  const SpecialFiles special(fifo, socketPath);
+  const trevok_test::SpecialFiles special(fifo, socketPath);
   trevok_test::WriteHostFile(ini, "[FlashComplete]\nAction=1\n");
   trevok_test::WriteHostFile(big, "");
   fs::resize_file(big, 130u << 20);
