@@ -1,7 +1,9 @@
 #include "dravin64/run.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -23,20 +25,30 @@ void ReportPortRefusal(Context& ctx, int error) {
   std::fprintf(ctx.err, "ioperm: %s\n", std::strerror(error));
 }
 
+// Opens a regular file for reading, or gives nullptr. Anything else (a
+// directory, a device, a FIFO or a socket) has no size to take, and a FIFO
+// would block the open or the read for ever: it is checked before the open,
+// the open never waits, and what was opened is checked again.
+std::FILE* OpenRegularFile(const char* file_name) {
+  struct stat status {};
+  if (stat(file_name, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  const int fd = open(file_name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  std::FILE* file = nullptr;
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file = fdopen(fd, "rb");
+  if (file == nullptr) close(fd);
+  return file;
+}
+
 // Reads the whole image file. False (after its message) when it cannot be
 // opened as a regular file, is empty or larger than the flash, or cannot be
-// read whole. A directory or a device opens but has no size to take.
+// read whole.
 bool ReadImage(Context& ctx, const char* file_name, std::vector<uint8_t>& image) {
   if (file_name == nullptr) {
     Print(ctx, "Error in opening file (no -f or --filename given)");
     return false;
   }
-  std::FILE* file = std::fopen(file_name, "rb");
-  struct stat status {};
-  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
-    std::fclose(file);
-    file = nullptr;
-  }
+  std::FILE* file = OpenRegularFile(file_name);
   if (file == nullptr) {
     Print(ctx, "Error in opening file %s", file_name);
     return false;

@@ -44,7 +44,8 @@ size_t ConsoleIn::KeysPending() const {
 EFI_STATUS ConsoleIn::ReportEmpty(const char *what) {
   ++emptyReads_;
   ReportFailure(std::string(what) + " with no key left in the script (" + std::to_string(consumed_) +
-                " keys were read): the code under test waits for a key the test did not give");
+                (consumed_ == 1 ? " key was read" : " keys were read") +
+                "): the code under test waits for a key the test did not give");
   return EFI_DEVICE_ERROR;
 }
 

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,6 +122,7 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
   write("ini.bin", Bytes(10, 'i'));
   write("notpe.bin", Bytes(100, 'x'));
   write("out.efi", Bytes{1, 2, 3});
+  ASSERT_EQ(mkfifo(path("pipe.efi").c_str(), 0600), 0);  // would block a plain read
   struct Case {
     std::vector<std::string> args;
     int code;
@@ -142,6 +144,8 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
       {{"in.efi", "out.efi", "--ini", "ini.bin", "--ini", "ini.bin"}, 2, "given twice"},
       {{"in.efi", "out.efi", "--bios", "missing.bin"}, 1, "cannot open"},
       {{"missing.efi", "out.efi"}, 1, "cannot open"},
+      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: not a regular file"},
+      {{"in.efi", "out.efi", "--bios", "pipe.efi"}, 1, "pipe.efi: not a regular file"},
       {{"notpe.bin", "out.efi"}, 1, "MZ"},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim_machine.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -71,6 +72,9 @@ TEST_P(Options, ExitCodeConsoleAndCommands) {
   const OptionCase& c = GetParam();
   ec_test::TempDir dir;
   const std::string image = dir.Write("ec.bin", ec_test::MakeImage(kImageSize));
+  // A FIFO and a listening socket beside the image ("{img}.fifo",
+  // "{img}.socket"): neither may block the run.
+  const trevok_test::SpecialFiles special(image + ".fifo", image + ".socket");
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(Expand(arg, image));
   sim_ec::EcMachine sim(4);
@@ -109,6 +113,8 @@ const OptionCase kCases[] = {
     // Not a regular file: refused as one that cannot be opened, no size shown.
     {"DirectoryAsImage", {"-f", "."}, 1, "Error in opening file ."},
     {"DeviceAsImage", {"--filename", "/dev/null"}, 1, "Error in opening file /dev/null"},
+    {"FifoAsImage", {"-f", "{img}.fifo"}, 1, "Error in opening file {img}.fifo"},
+    {"SocketAsImage", {"-f", "{img}.socket"}, 1, "Error in opening file {img}.socket"},
     // Stopped after InitVariable.
     {"HelpThenParameterMessage", {"-f", "{img}", "/ah"}, 1, kSizeLine + kHelp + kPleaseCheck, 0, 0x66, kInitOnly},
     {"BurnInIgnoresWhatFollows", {"-f", "{img}", "/bi", "/zz", "/ah"}, 1, kSizeLine, 0, 0x66, kInitOnly},

@@ -135,6 +135,7 @@ TEST_F(KeysTest, AnEmptyKeyQueueFailsInsteadOfHanging) {
   EXPECT_EQ(in->ReadKeyStroke(in, &key), EFI_DEVICE_ERROR);
   ASSERT_EQ(failures.size(), 1u);
   EXPECT_THAT(failures[0], HasSubstr("no key left"));
+  EXPECT_THAT(failures[0], HasSubstr("(1 key was read)"));
   EXPECT_EQ(platform.Keys().EmptyReads(), 1u);
 
   UINTN index = 9;

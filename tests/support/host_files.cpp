@@ -1,6 +1,9 @@
 #include "support/host_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -40,5 +43,18 @@ void WriteHostFile(const fs::path &path, std::string_view content) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
 }
+
+SpecialFiles::SpecialFiles(const fs::path &fifo, const fs::path &socketPath) {
+  EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+  socket_ = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  EXPECT_LT(socketPath.string().size(), sizeof address.sun_path) << socketPath;
+  socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  EXPECT_EQ(bind(socket_, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0) << socketPath;
+  EXPECT_EQ(listen(socket_, 1), 0);
+}
+
+SpecialFiles::~SpecialFiles() { close(socket_); }
 
 }  // namespace trevok_test

@@ -27,4 +27,17 @@ std::optional<std::string> ReadHostFile(const std::filesystem::path &path);
 // Creates or replaces a host file (parent directories included).
 void WriteHostFile(const std::filesystem::path &path, std::string_view content);
 
+// A FIFO and a listening socket at the paths given, for as long as the object
+// lives: files that block a reader that opens or reads them plainly.
+class SpecialFiles {
+ public:
+  SpecialFiles(const std::filesystem::path &fifo, const std::filesystem::path &socketPath);
+  ~SpecialFiles();
+  SpecialFiles(const SpecialFiles &) = delete;
+  SpecialFiles &operator=(const SpecialFiles &) = delete;
+
+ private:
+  int socket_;
+};
+
 }  // namespace trevok_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,7 @@ class TrevokSimCommand : public testing::Test {
 
 const std::string kBoards = TREVOK_SIM_BOARDS;
 
+
 // Every path trevok-sim takes, with each kind of bad path: a message that
 // names the path and the reason, exit code 2, never an abort.
 TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
@@ -103,6 +105,10 @@ TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
     fs::resize_file(dir / name, size);
   }
   const std::string missing = (dir / "none.bin").string(), inFile = (dir / "file.bin" / "x").string();
+  // Neither a FIFO, nor a socket, nor a device is opened: refused at once.
+  const std::string fifo = (dir / "pipe").string(), socketPath = (dir / "socket").string();
+  const trevok_test::SpecialFiles special(fifo, socketPath);
+  ASSERT_EQ(mkfifo((Volume() / "pipe.bin").c_str(), 0600), 0);
   struct Case {
     std::string arguments;
     std::string message;
@@ -120,6 +126,11 @@ TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
       {"--dir " + Volume().string() + " ''", "the image file name (the driver's first argument) is empty"},
       {"--dir " + Volume().string() + " adir -u", "adir: is a directory on the volume, not an image file"},
       {"--dir " + Volume().string() + " ADIR", "ADIR: is a directory on the volume, not an image file"},
+      {"--dir " + Volume().string() + " pipe.bin",
+       "pipe.bin: is a FIFO, not a regular file (on the volume, as the image file)"},
+      {"--board " + fifo, fifo + ": is a FIFO, not a regular file"},
+      {"--board " + socketPath, socketPath + ": is a socket, not a regular file"},
+      {"--board /dev/zero", "/dev/zero: is a character device, not a regular file"},
   };
   for (const char *option : {"--bios ", "--ini ", "--slot ec="}) {
     cases.push_back({option + std::string("''"), "\"\": empty file name"});
@@ -127,6 +138,8 @@ TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
     cases.push_back({option + missing, missing + ": cannot be read (No such file or directory)"});
     cases.push_back({option + inFile, inFile + ": cannot be read (Not a directory)"});
     cases.push_back({option + (dir / "big.bin").string(), "big.bin: too large (268435457 bytes"});
+    cases.push_back({option + fifo, fifo + ": is a FIFO, not a regular file"});
+    cases.push_back({option + socketPath, socketPath + ": is a socket, not a regular file"});
   }
   const std::pair<std::string, std::string> contents[] = {
       {"", "flash.contents: empty file name"},
@@ -134,6 +147,7 @@ TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
       {missing, "flash.contents: " + missing + ": cannot be read (No such file or directory)"},
       {inFile, "flash.contents: " + inFile + ": cannot be read (Not a directory)"},
       {(dir / "big-rom.bin").string(), "flash.contents: " + (dir / "big-rom.bin").string() + ": too large (134217729"},
+      {fifo, "flash.contents: " + fifo + ": is a FIFO, not a regular file"},
   };
   for (size_t i = 0; i < std::size(contents); ++i) {
     const fs::path profile = dir / ("contents" + std::to_string(i) + ".json");
@@ -188,7 +202,12 @@ TEST_F(TrevokSimCommand, RefusesBadInputWithExitCodeTwo) {
       {"--dir " + (dir_.Path() / "missing").string(), "missing: not a directory"},
       {"--bios " + (dir_.Path() / "missing.bin").string(), "missing.bin: cannot be read"},
       {"--slot tpm=x", "--slot wants NAME=FILE"},
+      {"--slot frob=x", "--slot wants NAME=FILE with a known slot name: bios, ini, ec, "},
+      {"--capsule --dir " + Volume().string(), "--capsule: the capsule has no image and no settings"},
+      {"--capsule --no-progress --bios " + (dir_.Path() / "empty.bin").string() + " --dir " + Volume().string(),
+       "--capsule: the capsule has no image and no settings"},
   };
+  trevok_test::WriteHostFile(dir_.Path() / "empty.bin", "");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
     const Outcome outcome = Sim(c.arguments);
@@ -216,11 +235,11 @@ TEST_F(TrevokSimCommand, UpdatesTheBiosOfTheDefaultBoardAndSummarises) {
     EXPECT_NE(console.find(text), std::string::npos) << text << "\n" << console;
   EXPECT_EQ(console.find('\r'), std::string::npos) << "plain text: each line as it ends";
   for (const char *text : {
-           "board       default board: model \"TRV Simulated 14\", BIOS \"1.00.00\", vendor 7A84h",
+           "board       default board\n            model \"TRV Simulated 14\", BIOS \"1.00.00\", vendor 7A84h\n",
            "run         ShellFlashMain returned TRUE, then EndProgram",
            "sequence    83h 10h 1Fh(01h) 11h 1Eh ",
            " 1Fh(03h) [",
-           " block reads and writes] 1Fh(0Ah) 1Ah 1Fh(00h) 16h\n",
+           " block reads and writes] 1Fh(0Ah) 1Ah\n            1Fh(00h) 16h\n",
            "the flash now equals BIOS.bin\n",
            "flash hardware estimate ",
            "1Ah reports (1,0) (2,1) (action, status)\n",
@@ -340,8 +359,11 @@ TEST_F(TrevokSimCommand, EchoesTheKeysReadAtThePauses) {
 // Options of trevok-sim alone keep the demo's image; without a terminal the
 // usage screen's pauses go on with Enter.
 TEST_F(TrevokSimCommand, DemoKeepsItsImageWithToolOptionsAloneAndRunsWithoutATerminal) {
+  // The user's files beside the demo's stay.
+  trevok_test::WriteHostFile(dir_.Path() / "demo" / "EC.bin", "the user's");
   const Outcome onBattery = Demo("--board " + kBoards + "/on-battery.json --quiet");
   EXPECT_EQ(onBattery.exitCode, 0) << onBattery.err;
+  EXPECT_EQ(Read(dir_.Path() / "demo" / "EC.bin"), "the user's");
   EXPECT_THAT(onBattery.out, HasSubstr("board       on battery, low charge"));
   EXPECT_THAT(onBattery.out, testing::Not(HasSubstr("Press a key to continue")));
 
@@ -367,13 +389,15 @@ TEST_F(TrevokSimCommand, HandsASecureCapsuleToASecureBoard) {
        })
     EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
   EXPECT_EQ(run.out.find("ESP file"), std::string::npos);
+  EXPECT_EQ(run.out.find("EC flash"), std::string::npos) << "no EC update: no EC line";
 
   fs::create_directories(dir_.Path() / "esp" / "EFI");
   trevok_test::WriteHostFile(Volume() / "platform.ini", "[SecureUpdate]\nviaESP=1\n");
   const Outcome esp = Sim("--board " + kBoards + "/secure-esp.json --dir " + Volume().string() + " --volume nvme=" +
                           (dir_.Path() / "esp").string() + " --quiet -- CAP.bin");
   EXPECT_EQ(esp.exitCode, 0) << esp.err << esp.out;
-  EXPECT_NE(esp.out.find("received from the capsule file on the system partition: accepted\n"), std::string::npos)
+  EXPECT_NE(esp.out.find("received from the capsule file\n            on the system partition: accepted\n"),
+            std::string::npos)
       << esp.out;
   const size_t file = esp.out.find("ESP file    ");
   ASSERT_NE(file, std::string::npos) << esp.out;
@@ -417,8 +441,9 @@ TEST_F(TrevokSimCommand, RunsACapsuleFromTheSlots) {
        })
     EXPECT_NE(tail.find(text), std::string::npos) << text << "\n" << tail;
 
-  const Outcome withoutProtocol = Sim("--quiet --capsule --no-progress --dir " + Volume().string());
-  EXPECT_EQ(withoutProtocol.exitCode, 1) << "an empty capsule: not supported";
+  const Outcome withoutProtocol =
+      Sim("--quiet --capsule --no-progress --ini " + (Volume() / "capsule.ini").string() + " --dir " + Volume().string());
+  EXPECT_EQ(withoutProtocol.exitCode, 1) << "settings without an image: not supported";
   EXPECT_NE(withoutProtocol.out.find("progress    no capsule update progress protocol offered\n"), std::string::npos)
       << withoutProtocol.out;
 
@@ -449,6 +474,62 @@ TEST_F(TrevokSimCommand, RunsAPackagedUpdateFromTheFrontEndFile) {
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_THAT(refused.err, HasSubstr("../BIOS.bin: not a plain file name"));
   EXPECT_FALSE(fs::exists(Volume() / "Other.efi"));
+}
+
+// trevok-pack and trevok-sample-rom refuse each bad input at once, naming it:
+// exit code 2, nothing written.
+TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
+  const fs::path dir = dir_.Path();
+  const std::string fifo = (dir / "pipe").string(), socketPath = (dir / "socket").string(),
+                    ini = (dir / "pack.ini").string(), big = (dir / "big.bin").string(),
+                    output = (dir / "Flash.efi").string();
+  const trevok_test::SpecialFiles special(fifo, socketPath);
+  trevok_test::WriteHostFile(ini, "[FlashComplete]\nAction=1\n");
+  trevok_test::WriteHostFile(big, "");
+  fs::resize_file(big, 130u << 20);
+  struct Case {
+    std::string program, arguments, message;
+  };
+  const Case cases[] = {
+      {TREVOK_PACK_EXE, "--frob " + output, "trevok-pack: unknown option --frob (see --help)"},
+      {TREVOK_PACK_EXE, "--ini", "trevok-pack: --ini needs a value"},
+      {TREVOK_PACK_EXE, "--ini " + ini, "trevok-pack: no OUTPUT given"},
+      {TREVOK_PACK_EXE, "--front-end " + fifo + " " + output, fifo + ": is a FIFO, not a regular file"},
+      {TREVOK_PACK_EXE, "--image BIOS.bin=" + fifo + " " + output, fifo + ": is a FIFO, not a regular file"},
+      {TREVOK_PACK_EXE, "--resource r.bin=" + socketPath + " " + output, socketPath + ": is a socket, not a regular"},
+      {TREVOK_PACK_EXE, "--ini " + fifo + " " + output, fifo + ": is a FIFO, not a regular file"},
+      {TREVOK_PACK_EXE, "--ini " + ini + " " + fifo, fifo + ": is a FIFO, not a regular file"},
+      {TREVOK_PACK_EXE, "--image BIOS.bin=" + big + " " + output,
+       big + ": 136314880 bytes (130.0 MiB) is larger than any flash the boards support (128 KiB to 128 MiB)"},
+      {TREVOK_SAMPLE_ROM_EXE, fifo, fifo + ": is a FIFO, not a regular file"},
+      {TREVOK_SAMPLE_ROM_EXE, "--board " + fifo + " " + output, fifo + ": is a FIFO, not a regular file"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome outcome = Run(c.program, c.arguments);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_THAT(outcome.err, HasSubstr(c.message));
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_FALSE(fs::exists(output));
+  }
+}
+
+// An EC-only capsule: on a board whose EC is not in the shared flash the
+// driver says only "Update EC failed!", and the summary says why; a run
+// that never went for the EC says nothing of it.
+TEST_F(TrevokSimCommand, SaysWhyAnEcOnlyCapsuleFailsOffTheSharedFlash) {
+  trevok_test::WriteHostFile(Volume() / "EC.bin", std::string(131328, 'E'));
+  const Outcome run =
+      Sim("--plain --default-key enter --capsule --slot ec=" + (Volume() / "EC.bin").string() + " --dir " +
+          Volume().string());
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("Update EC failed!"));
+  EXPECT_THAT(run.out, HasSubstr("note        a capsule's EC image without a BIOS image goes to the EC region of"));
+  EXPECT_THAT(run.out, HasSubstr("(boards/shared-ec.json)\n"));
+
+  const Outcome shared = Sim("--quiet --default-key enter --capsule --board " + kBoards + "/shared-ec.json --slot ec=" +
+                             (Volume() / "EC.bin").string() + " --dir " + Volume().string());
+  EXPECT_THAT(shared.out, testing::Not(HasSubstr("note ")));
 }
 
 }  // namespace

@@ -73,6 +73,22 @@ TEST(PlainConsoleView, FollowsCursorMovesWithinTheRowAndEndsTheLineOnOthers) {
   EXPECT_EQ(out.Text(), "Start\n##" + std::string(73, ' ') + "100%\n   done\nafter\n");
 }
 
+// The console wraps after its 80th column: a box whose rows are written
+// without line ends comes out one row to a line.
+TEST(PlainConsoleView, WrapsAfterTheLastColumnAsTheConsoleDoes) {
+  sim::ConsoleOut console;
+  MemoryFile out;
+  {
+    simtool::PlainConsoleView view(console, out.File());
+    const std::u16string edge(80, u'*'), middle = u"*" + std::u16string(78, u' ') + u"*";
+    console.OutputString((edge + middle + edge).c_str());
+    console.OutputString(u"after\r\n");
+    view.Finish();
+  }
+  const std::string edge(80, '*'), middle = "*" + std::string(78, ' ') + "*";
+  EXPECT_EQ(out.Text(), edge + "\n" + middle + "\n" + edge + "\nafter\n");
+}
+
 // A key read at a prompt ends the prompt's line, echoed as typed; the text
 // that follows (the laptop overwrites the prompt with a CR) starts a line of
 // its own. Enter after a whole line shows nothing.

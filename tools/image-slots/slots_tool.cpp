@@ -1,5 +1,7 @@
 #include "image_slots/slots_tool.h"
 
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -41,7 +43,11 @@ void printUsage(std::ostream& out) {
   out << "\n";
 }
 
+// Only a regular file is opened: a FIFO or a device would block the read.
 Bytes readFile(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) throw FileError("cannot open " + path);
+  if (!S_ISREG(status.st_mode)) throw FileError("cannot open " + path + ": not a regular file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw FileError("cannot open " + path);
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -68,6 +68,9 @@ void PlainConsoleView::Write(std::string_view utf8) {
       default:
         if (column_ >= line_.size()) line_.resize(column_ + 1, u' ');
         line_[column_++] = ch;
+        // The laptop's console wraps after its last column at once: a box's
+        // rows of 80 characters each stand on a line of their own.
+        if (column_ == sim::ConsoleOut::kColumns) EmitLine(true);
         break;
     }
   }

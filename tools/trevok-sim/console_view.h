@@ -31,7 +31,8 @@ class ConsoleView {
 // The text line by line, as the lines stand when they end: a CR returns to
 // the line's start and what follows overwrites it (a progress figure shows
 // its last value), a backspace steps back, a cursor move within the row
-// sets the column and a move to another row (or a clear) ends the line. A key
+// sets the column and a move to another row (or a clear) ends the line, as
+// does the 80th column (the console wraps there). A key
 // read at a prompt is echoed after it and ends the line, as typed on a
 // terminal.
 class PlainConsoleView : public ConsoleView {

@@ -18,6 +18,17 @@ namespace {
 
 std::string SystemReason(int error) { return std::string("cannot be read (") + std::strerror(error) + ")"; }
 
+// What a file that is not a regular one is, as a reason.
+std::string NotRegularReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a file";
+  const char *kind = S_ISFIFO(mode)  ? "a FIFO"
+                     : S_ISSOCK(mode) ? "a socket"
+                     : S_ISCHR(mode)  ? "a character device"
+                     : S_ISBLK(mode)  ? "a block device"
+                                      : "not a regular file";
+  return std::string("is ") + kind + ", not a regular file";
+}
+
 // Closes the descriptor on every way out.
 class Descriptor {
  public:
@@ -39,18 +50,22 @@ std::string ShownPath(const std::filesystem::path &path) { return path.empty() ?
 
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t maxBytes) {
   if (path.empty()) Refuse(path, "empty file name");
-  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) Refuse(path, SystemReason(errno));
+  // A FIFO or a device could block the open or the reads for ever: only a
+  // regular file is opened, and without waiting (the check is made again on
+  // what was opened, in case the path changed in between).
   struct stat status {};
+  if (stat(path.c_str(), &status) != 0) Refuse(path, SystemReason(errno));
+  if (!S_ISREG(status.st_mode)) Refuse(path, NotRegularReason(status.st_mode));
+  const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) Refuse(path, SystemReason(errno));
   if (fstat(file.get(), &status) != 0) Refuse(path, SystemReason(errno));
-  if (S_ISDIR(status.st_mode)) Refuse(path, "is a directory, not a file");
+  if (!S_ISREG(status.st_mode)) Refuse(path, NotRegularReason(status.st_mode));
   auto tooLarge = [&](const std::string &size) {
     Refuse(path, "too large (" + size + " bytes; this use takes at most " + std::to_string(maxBytes) + ")");
   };
-  // A regular file's size is known before reading; other files (pipes, and
-  // /proc files that state 0) are read up to the limit.
-  if (S_ISREG(status.st_mode) && static_cast<uint64_t>(status.st_size) > maxBytes)
-    tooLarge(std::to_string(status.st_size));
+  // The stated size is checked before reading; files that state less than
+  // they hold (/proc files state 0) are still read only up to the limit.
+  if (static_cast<uint64_t>(status.st_size) > maxBytes) tooLarge(std::to_string(status.st_size));
   std::vector<uint8_t> bytes;
   uint8_t chunk[65536];
   while (true) {
@@ -62,6 +77,16 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
+}
+
+std::optional<std::string> NotRegularFile(const std::filesystem::path &path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
+  return NotRegularReason(status.st_mode);
+}
+
+void CheckRegularIfPresent(const std::filesystem::path &path) {
+  if (const std::optional<std::string> why = NotRegularFile(path)) Refuse(path, *why);
 }
 
 void CheckInputDirectory(const std::filesystem::path &path) {

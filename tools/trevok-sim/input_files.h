@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,8 +23,18 @@ class InputFileError : public std::runtime_error {
 // The path as messages show it (an empty name as "").
 std::string ShownPath(const std::filesystem::path &path);
 
-// The whole file, of at most maxBytes. Throws InputFileError.
+// The whole file, of at most maxBytes. Only a regular file is opened, and
+// never so that it could block: a FIFO, socket or device is refused at once.
+// Throws InputFileError.
 std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t maxBytes);
+
+// What the path names when it is not a regular file ("is a FIFO, not a
+// regular file"); nullopt for a regular file or a path that names nothing.
+std::optional<std::string> NotRegularFile(const std::filesystem::path &path);
+
+// Throws InputFileError when the path names something other than a regular
+// file (writing to a FIFO would block); a path that names nothing yet passes.
+void CheckRegularIfPresent(const std::filesystem::path &path);
 
 // Throws InputFileError unless the path names a directory that can be listed.
 void CheckInputDirectory(const std::filesystem::path &path);

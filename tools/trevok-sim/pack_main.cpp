@@ -1,11 +1,15 @@
 // trevok-pack: appends the packs of a packaged update to a copy of a
 // front-end file: its BIOS images, the platform.ini text, default arguments,
 // allowed options and resource files, in the records the driver looks for.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "flash_limits.h"
 #include "image_builders/front_end_packs.h"
 #include "input_files.h"
 
@@ -21,7 +25,10 @@ constexpr const char *kUsage =
     "  --ini FILE           the package's platform.ini\n"
     "  --default-args TEXT  options the driver adds to every run\n"
     "  --allowed TEXT       the options a user may give (none without it)\n"
-    "  --resource NAME=FILE a file the driver may write out by name (repeatable)\n";
+    "  --resource NAME=FILE a file the driver may write out by name (repeatable)\n"
+    "\n"
+    "Every FILE must be a regular file; an image is at most 128 MiB (the largest\n"
+    "flash). Exit status 0 when OUTPUT was written, 2 for a bad option or file.\n";
 
 // Images and resources are at most what a front end's file can hold.
 constexpr uint64_t kMaxInputBytes = 256u << 20;
@@ -37,72 +44,93 @@ bool IsPlainName(const std::string &name) {
   return true;
 }
 
-// "NAME=FILE" read into name and data; a message when it is not.
-std::string ReadNamedFile(const std::string &value, std::string &name, image_builders::Bytes &data) {
-  const size_t equals = value.find('=');
-  if (equals == std::string::npos) return value + ": expected NAME=FILE";
-  name = value.substr(0, equals);
-  if (!IsPlainName(name)) return name + ": not a plain file name of at most 47 characters";
-  data = simtool::ReadInputFile(value.substr(equals + 1), kMaxInputBytes);
-  return {};
+// What the user gave wrong: the message, after "trevok-pack: ".
+class PackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string MiB(uint64_t bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1u << 20));
+  return text;
 }
 
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 2;
+// "NAME=FILE" read into name and data.
+void ReadNamedFile(const std::string &value, std::string &name, image_builders::Bytes &data) {
+  const size_t equals = value.find('=');
+  if (equals == std::string::npos) throw PackError(value + ": expected NAME=FILE");
+  name = value.substr(0, equals);
+  if (!IsPlainName(name)) throw PackError(name + ": not a plain file name of at most 47 characters");
+  data = simtool::ReadInputFile(value.substr(equals + 1), kMaxInputBytes);
+}
+
+// A BIOS image is the whole ROM of the flash it goes to: one larger than any
+// flash the boards support is never flashed.
+void CheckImageSize(const std::string &value, const image_builders::Bytes &data) {
+  if (data.size() <= simtool::kMaxFlashSize) return;
+  throw PackError(value.substr(value.find('=') + 1) + ": " + std::to_string(data.size()) + " bytes (" +
+                  MiB(data.size()) + ") is larger than any flash the boards support (" +
+                  std::to_string(simtool::kMinFlashSize >> 10) + " KiB to " +
+                  std::to_string(simtool::kMaxFlashSize >> 20) + " MiB)");
+}
+
+// Reads the options into the package and the output's name.
+void ParseArguments(const std::vector<std::string> &arguments, image_builders::FrontEndPackage &package,
+                    std::string &output) {
+  static const char *const kValued[] = {"--front-end", "--image", "--resource", "--ini", "--default-args",
+                                        "--allowed"};
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string &argument = arguments[i];
+    if (!argument.starts_with("--")) {
+      if (!output.empty()) throw PackError("one OUTPUT only, not " + output + " and " + argument);
+      output = argument;
+      continue;
+    }
+    if (std::find(std::begin(kValued), std::end(kValued), argument) == std::end(kValued))
+      throw PackError("unknown option " + argument + " (see --help)");
+    if (i + 1 >= arguments.size()) throw PackError(argument + " needs a value (see --help)");
+    const std::string &value = arguments[++i];
+    if (argument == "--front-end") {
+      package.program = simtool::ReadInputFile(value, kMaxInputBytes);
+    } else if (argument == "--image") {
+      image_builders::PackedImage image;
+      ReadNamedFile(value, image.name, image.data);
+      CheckImageSize(value, image.data);
+      package.images.push_back(std::move(image));
+    } else if (argument == "--resource") {
+      image_builders::PackedResource resource;
+      ReadNamedFile(value, resource.name, resource.data);
+      package.resources.push_back(std::move(resource));
+    } else if (argument == "--ini") {
+      const image_builders::Bytes text = simtool::ReadInputFile(value, kMaxInputBytes);
+      package.ini = std::string(text.begin(), text.end());
+    } else if (argument == "--default-args") {
+      package.defaultArguments = value;
+    } else {
+      package.allowedOptions = value;
+    }
+  }
+  if (output.empty()) throw PackError("no OUTPUT given (see --help)");
+  simtool::CheckRegularIfPresent(output);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   image_builders::FrontEndPackage package;
   std::string output;
   try {
-    for (size_t i = 0; i < arguments.size(); ++i) {
-      const std::string &argument = arguments[i];
-      if (argument == "--help") {
-        std::fputs(kUsage, stdout);
-        return 0;
-      }
-      if (!argument.starts_with("--")) {
-        if (!output.empty()) return Usage();
-        output = argument;
-        continue;
-      }
-      if (i + 1 >= arguments.size()) return Usage();
-      const std::string &value = arguments[++i];
-      std::string problem;
-      if (argument == "--front-end") {
-        package.program = simtool::ReadInputFile(value, kMaxInputBytes);
-      } else if (argument == "--image") {
-        image_builders::PackedImage image;
-        problem = ReadNamedFile(value, image.name, image.data);
-        package.images.push_back(std::move(image));
-      } else if (argument == "--resource") {
-        image_builders::PackedResource resource;
-        problem = ReadNamedFile(value, resource.name, resource.data);
-        package.resources.push_back(std::move(resource));
-      } else if (argument == "--ini") {
-        const image_builders::Bytes text = simtool::ReadInputFile(value, kMaxInputBytes);
-        package.ini = std::string(text.begin(), text.end());
-      } else if (argument == "--default-args") {
-        package.defaultArguments = value;
-      } else if (argument == "--allowed") {
-        package.allowedOptions = value;
-      } else {
-        return Usage();
-      }
-      if (!problem.empty()) {
-        std::fprintf(stderr, "trevok-pack: %s\n", problem.c_str());
-        return 2;
-      }
-    }
-  } catch (const simtool::InputFileError &error) {
+    ParseArguments(arguments, package, output);
+  } catch (const std::runtime_error &error) {  // PackError, simtool::InputFileError
     std::fprintf(stderr, "trevok-pack: %s\n", error.what());
     return 2;
   }
-  if (output.empty()) return Usage();
 
   const image_builders::Bytes file = package.build();
   std::ofstream out(output, std::ios::binary | std::ios::trunc);

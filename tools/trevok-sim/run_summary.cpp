@@ -17,6 +17,8 @@ namespace {
 constexpr uint8_t kReadRom = 0x14;
 constexpr uint8_t kWriteRom = 0x15;
 constexpr uint8_t kHookPoint = 0x1F;
+constexpr uint8_t kEcWrite = 0x20;
+constexpr uint8_t kEcPart = 0x21;
 constexpr uint8_t kStatusDeclined = 0x29;
 constexpr uint8_t kStatusMeLocked = 0x2A;
 
@@ -68,10 +70,33 @@ const char *OutcomeName(sim::CallOutcome outcome) {
   }
 }
 
+// A summary line: the label in a column of its own, the text after it broken
+// at blanks into lines of at most 80 columns, each further line indented
+// under the first. A word longer than a line (a path) stands whole on its
+// own, so that it can still be copied.
 void Line(std::string &out, const std::string &label, const std::string &text) {
+  constexpr size_t kLabelColumns = 12;
+  constexpr size_t kTextColumns = 80 - kLabelColumns;
   std::string padded = label;
-  padded.resize(12, ' ');
-  out += padded + text + "\n";
+  padded.resize(kLabelColumns, ' ');
+  std::string_view rest = text;
+  do {
+    size_t cut = rest.size();
+    size_t next = cut;
+    if (rest.size() > kTextColumns) {
+      size_t blank = rest.rfind(' ', kTextColumns);
+      if (blank == std::string_view::npos || blank == 0) blank = rest.find(' ', kTextColumns);
+      if (blank != std::string_view::npos) {
+        cut = blank;
+        next = blank + 1;
+      }
+    }
+    out += padded;
+    out += rest.substr(0, cut);
+    out += '\n';
+    rest.remove_prefix(next);
+    padded.assign(kLabelColumns, ' ');
+  } while (!rest.empty());
 }
 
 // "[Section] Key=Value, ..." of the entries the tables pair up.
@@ -123,7 +148,7 @@ void ComponentLines(std::string &out, const sim::Board &board) {
   for (const auto &[type, data] : board.extraData.customizeData)
     Line(out, "42h data", "type " + Hex2(type) + ": " + Bytes(data.size()));
   if (!board.extraData.progress.empty())
-    Line(out, "41h progress", std::to_string(board.extraData.progress.size()) + " block update progress reports");
+    Line(out, "41h", std::to_string(board.extraData.progress.size()) + " block update progress reports");
 }
 
 }  // namespace
@@ -299,11 +324,12 @@ std::string FormatSummary(const RunRecord &record) {
   std::string out = "---- trevok-sim summary ----\n";
   if (record.board != nullptr) {
     const sim::Board &board = *record.board;
-    std::string text = "model \"" + sim::Utf8(board.identity.modelName) + "\", BIOS \"" +
-                       sim::Utf8(board.identity.biosVersion) + "\", vendor " + Hex4(board.identity.vendorId) +
-                       ", flash " + Bytes(board.flash.size) + " at " + Hex8(board.flash.Base());
-    if (!record.boardDescription.empty()) text = record.boardDescription + ": " + text;
-    Line(out, "board", text);
+    const std::string identity = "model \"" + sim::Utf8(board.identity.modelName) + "\", BIOS \"" +
+                                 sim::Utf8(board.identity.biosVersion) + "\", vendor " + Hex4(board.identity.vendorId);
+    const bool described = !record.boardDescription.empty();
+    if (described) Line(out, "board", record.boardDescription);
+    Line(out, described ? "" : "board", identity);
+    Line(out, "", "flash " + Bytes(board.flash.size) + " at " + Hex8(board.flash.Base()));
   }
   Line(out, "run", record.runFunction + " returned " + (record.runResult ? "TRUE" : "FALSE") +
                        ", then EndProgram; " + std::to_string(record.keysRead) + " key(s) read");
@@ -331,8 +357,8 @@ std::string FormatSummary(const RunRecord &record) {
   if (flash.reads + flash.writes + flash.declinedWrites + flash.failedCalls == 0) {
     Line(out, "flash", "nothing read or written");
   } else {
-    Line(out, "flash", std::to_string(flash.reads - flash.verifies) + " block reads (compare or read), " +
-                           Bytes(flash.readBytes) + " read in all");
+    Line(out, "flash", std::to_string(flash.reads - flash.verifies) + " block reads (compare or read): " +
+                           Bytes(flash.readBytes));
     Line(out, "", std::to_string(flash.writes) + " block writes to " + std::to_string(flash.blocksWritten) +
                       " blocks, " + Bytes(flash.writeBytes) + " written");
     Line(out, "", std::to_string(flash.verifies) + " blocks verified (read back after a write)");
@@ -372,13 +398,17 @@ std::string FormatSummary(const RunRecord &record) {
     }
   }
 
-  std::string time = Seconds(record.virtualNs) + " on the virtual clock (waits included)";
+  Line(out, "time", Seconds(record.virtualNs) + " on the virtual clock (waits included)");
   if (record.board != nullptr && record.board->flash.counters.hardwareNs != 0)
-    time += "; flash hardware estimate " + Seconds(record.board->flash.counters.hardwareNs) +
-            " (the board's cost model)";
-  Line(out, "time", time);
+    Line(out, "", "flash hardware estimate " + Seconds(record.board->flash.counters.hardwareNs) +
+                      " (the board's cost model)");
 
-  if (record.board != nullptr && (!record.board->ec.writes.empty() || !record.ecImage.empty()))
+  // Only a run that went for the EC (its part asked by 21h, or blocks
+  // written by 20h) says what the EC holds.
+  const bool ecUpdate = std::any_of(record.calls.begin(), record.calls.end(), [](const sim::ZentiCall &call) {
+    return call.Taken() && (call.function == kEcWrite || call.function == kEcPart);
+  });
+  if (record.board != nullptr && (!record.board->ec.writes.empty() || ecUpdate))
     Line(out, "EC flash", EcFlashText(record.board->ec, record.imageName, record.ecImage));
 
   if (record.board != nullptr && !record.board->oemOdmReports.empty()) {
@@ -419,6 +449,7 @@ std::string FormatSummary(const RunRecord &record) {
     Line(out, "completion", "action " + Hex2(last.action) + " \"" + CompleteActionName(last.action) + "\", status " +
                                 Hex2(last.status) + " \"" + CompleteStatusName(last.status) + "\"");
   }
+  for (const std::string &note : record.notes) Line(out, "note", note);
   for (const std::string &problem : record.problems) Line(out, "problem", problem);
   return out;
 }

@@ -48,6 +48,8 @@ struct RunRecord {
   std::vector<OverrideVariable> overrides;
   // Host paths of the capsule files on the volumes after the run.
   std::vector<std::string> espCapsuleFiles;
+  // Why the run went as it did where the driver's console does not say.
+  std::vector<std::string> notes;
 };
 
 // The percentages in short: "4097 figures from 0 to 100 %, never falling".

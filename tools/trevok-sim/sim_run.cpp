@@ -41,6 +41,28 @@ std::optional<std::vector<uint8_t>> StoredOverride(const sim::Board &board, cons
   return *value;
 }
 
+// A capsule's EC image without a BIOS image goes to the EC region of the
+// shared flash's descriptor map; the driver then only says "Update EC
+// failed!" when the board has none.
+constexpr uint8_t kEcDescriptorRegion = 0x05;
+
+std::optional<std::string> EcCapsuleNote(const image_slots::SlotArea &slots, const sim::Board &board) {
+  using image_slots::SlotId;
+  if (!slots.data(SlotId::Bios).empty() || slots.data(SlotId::Ec).empty()) return std::nullopt;
+  for (const sim::DescriptorRegion &region : board.flash.descriptorMap)
+    if (region.type == kEcDescriptorRegion) return std::nullopt;
+  return std::string(
+      "a capsule's EC image without a BIOS image goes to the EC region of the shared flash, and this board's flash "
+      "has no EC region: hence \"Update EC failed!\". An EC-only capsule needs a board whose EC lives in the "
+      "shared flash (boards/shared-ec.json)");
+}
+
+bool HoldsNothing(const image_slots::SlotArea &slots) {
+  for (const image_slots::SlotInfo &slot : image_slots::kSlots)
+    if (!slots.data(slot.id).empty()) return false;
+  return true;
+}
+
 // A file for a slot of the driver: at most what a front end's image holds.
 constexpr uint64_t kMaxSlotFileBytes = 256u << 20;
 
@@ -102,6 +124,9 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
   } catch (const std::filesystem::filesystem_error &error) {
     return fail(ShownPath(options.directory) + ": " + error.code().message());
   }
+  if (options.capsule && HoldsNothing(slots))
+    return fail("--capsule: the capsule has no image and no settings (its slots are empty); give --bios FILE, "
+                "--ini FILE or --slot NAME=FILE");
 
   RunRecord record;
   record.boardDescription = profile.description;
@@ -130,6 +155,11 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       std::error_code ignored;
       if (image && std::filesystem::is_directory(*image, ignored))
         return fail(options.driverArguments[0] + ": is a directory on the volume, not an image file");
+      // A FIFO or a device would never give the driver an image: refused here,
+      // naming it, before the run.
+      if (image)
+        if (const std::optional<std::string> why = NotRegularFile(*image))
+          return fail(options.driverArguments[0] + ": " + *why + " (on the volume, as the image file)");
     }
 
     std::unique_ptr<ConsoleView> view = MakeView(display, screenRows, frontEnd.Console(), out);
@@ -197,6 +227,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       for (OverrideVariable &variable : record.overrides)
         variable.after = StoredOverride(firmware.board(), sim::Utf16(variable.name).c_str());
       if (const sim::CapsuleProgress *progress = frontEnd.Platform().Progress()) record.progress = progress->Calls();
+      if (std::optional<std::string> note = EcCapsuleNote(slots, firmware.board())) record.notes.push_back(*note);
     }
     if (view) view->Finish();
 

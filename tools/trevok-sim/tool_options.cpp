@@ -26,6 +26,14 @@ sim::DeviceKind DeviceKindOf(const std::string &option, const std::string &name)
   throw UsageError(option + ": unknown kind \"" + name + "\"");
 }
 
+// "bios, ini, ec, ..." as --slot takes them.
+std::string SlotNames() {
+  std::string names;
+  for (const image_slots::SlotInfo &slot : image_slots::kSlots)
+    names += (names.empty() ? "" : ", ") + std::string(slot.name);
+  return names;
+}
+
 void AddSlot(ToolOptions &options, image_slots::SlotId id, const std::string &file) {
   options.slotFiles.emplace_back(id, file);
 }
@@ -50,7 +58,8 @@ const std::vector<OptionRow> &OptionTable() {
        [](O &o, const std::string &v) {
          const size_t equals = v.find('=');
          std::optional<SlotId> id = image_slots::slotByName(v.substr(0, equals));
-         if (equals == std::string::npos || !id) throw UsageError("--slot wants NAME=FILE with a known slot name");
+         if (equals == std::string::npos || !id)
+           throw UsageError("--slot wants NAME=FILE with a known slot name: " + SlotNames());
          AddSlot(o, *id, v.substr(equals + 1));
        }},
       {"--keys", "LIST", "keys for the prompts, e.g. y or n,enter (then the terminal)",

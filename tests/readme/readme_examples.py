@@ -1,0 +1,245 @@
+#!/usr/bin/env python3
+"""Runs the README's command blocks in the order given, as written, as a new
+user runs them from the top of a fresh clone, and checks their exit codes and
+the summary lines the README describes.
+
+The blocks run in a scratch folder under the build tree that stands for the
+clone: its `tools`, `scripts` and `CMakePresets.json` are the source tree's,
+its `build/host` starts empty. `cmake` is a stand-in (cmake_stand_in.py) that
+puts the already built targets the README's commands name into that
+`build/host`, so a tool the README does not build before an example uses it
+is missing there, as on a fresh clone; `scripts/install-deps` is replaced by
+one that does nothing (the build that runs this test has every package).
+Every block of the README has an entry below: run, with what it must show, or
+not run, with the reason and a cheaper check. A block without an entry (or
+an entry without a block) fails the test.
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+
+class Run:
+    """A block that runs: its exit code and texts its output must hold."""
+
+    def __init__(self, first_line, exit_code=0, shows=()):
+        self.first_line, self.exit_code, self.shows = first_line, exit_code, shows
+
+
+class NotRun:
+    """A block that cannot run here, with why and what is checked instead."""
+
+    def __init__(self, first_line, reason, check):
+        self.first_line, self.reason, self.check = first_line, reason, check
+
+
+def fenced_blocks(readme):
+    """The text of each fenced block, with the line it starts on."""
+    blocks, current, start = [], None, 0
+    for number, line in enumerate(readme.splitlines(), 1):
+        if line.startswith("```"):
+            if current is None:
+                current, start = [], number + 1
+            else:
+                blocks.append((start, "\n".join(current) + "\n"))
+                current = None
+        elif current is not None:
+            current.append(line)
+    return blocks
+
+
+class Scratch:
+    """The clone's stand-in, and the checks that need it."""
+
+    def __init__(self, source, build, targets):
+        self.source, self.build = source, build
+        self.root = os.path.join(build, "tests", "readme", "scratch")
+        shutil.rmtree(self.root, ignore_errors=True)
+        os.makedirs(os.path.join(self.root, "build", "host"))
+        for name in ("tools", "CMakePresets.json", "fuzz"):
+            os.symlink(os.path.join(source, name), os.path.join(self.root, name))
+        scripts = os.path.join(self.root, "scripts")
+        os.makedirs(scripts)
+        for name in os.listdir(os.path.join(source, "scripts")):
+            os.symlink(os.path.join(source, "scripts", name), os.path.join(scripts, name))
+        os.remove(os.path.join(scripts, "install-deps"))
+        self.write_script(os.path.join(scripts, "install-deps"), "exit 0  # every package is there\n")
+        stand_ins = os.path.join(self.root, ".stand-ins")
+        os.makedirs(stand_ins)
+        here = os.path.dirname(os.path.abspath(__file__))
+        self.write_script(os.path.join(stand_ins, "cmake"),
+                          f'exec python3 "{os.path.join(here, "cmake_stand_in.py")}" "$@"\n')
+        self.environment = dict(os.environ)
+        self.environment.update(
+            PATH=stand_ins + os.pathsep + os.environ["PATH"],
+            README_TEST_TARGETS=targets,
+            README_TEST_BUILD=build,
+            README_TEST_SCRATCH_BUILD=os.path.join(self.root, "build", "host"),
+        )
+        with open(targets) as lines:
+            self.targets = dict(line.split(maxsplit=1) for line in lines)
+        self.outputs = []
+
+    @staticmethod
+    def write_script(path, body):
+        with open(path, "w") as script:
+            script.write("#!/usr/bin/env bash\n" + body)
+        os.chmod(path, 0o755)
+
+    def run(self, block):
+        result = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", block], cwd=self.root,
+                                env=self.environment, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=600)
+        output = result.stdout.decode("utf-8", "replace")
+        self.outputs.append(output)
+        return result.returncode, output
+
+    # ---- cheaper checks of the blocks that do not run ----
+
+    def parses(self, block):
+        result = subprocess.run(["bash", "-n", "-c", block], stderr=subprocess.PIPE)
+        return [] if result.returncode == 0 else [f"does not parse: {result.stderr.decode()}"]
+
+    def built_here(self, relative):
+        path = os.path.join(self.root, "build", "host", relative)
+        return [] if os.path.exists(path) else [f"{relative} was not built by the README's commands before"]
+
+    def known_target(self, name):
+        path = self.targets.get(name, "").strip()
+        return [] if path and os.path.exists(path) else [f"{name} is not a built target of the host build"]
+
+    def preset(self, name):
+        with open(os.path.join(self.source, "CMakePresets.json")) as presets:
+            return [] if f'"name": "{name}"' in presets.read() else [f"no preset {name}"]
+
+
+def check_summary_example(scratch, block):
+    """Output, not commands: each line within 80 columns, each label one the
+    demo's summary (run before) shows."""
+    faults = [f"wider than 80 columns: {line}" for line in block.splitlines() if len(line) > 80]
+    demo = "".join(scratch.outputs)
+    for line in block.splitlines()[1:]:
+        label = line[:12].strip()
+        if label and f"\n{line[:12]}" not in demo:
+            faults.append(f"the demo's summary shows no line labelled {label!r}")
+    return faults
+
+
+def check_layout(scratch, block):
+    """Not commands: every folder it lists is there."""
+    faults = []
+    for line in block.splitlines():
+        folder = line.split(" ", 1)[0]
+        if folder.endswith("/") and not os.path.isdir(os.path.join(scratch.source, folder)):
+            faults.append(f"no folder {folder}")
+    return faults
+
+
+def check_release_benchmark(target):
+    return lambda scratch, block: (scratch.parses(block) + scratch.preset("host-release") +
+                                   scratch.known_target(target))
+
+
+def check_fuzz(scratch, block):
+    faults = scratch.parses(block)
+    if not os.access(os.path.join(scratch.source, "scripts", "fuzz"), os.X_OK):
+        faults.append("scripts/fuzz is not there")
+    for target in re.findall(r"scripts/fuzz 60 (.*)", block)[0].split():
+        if not os.path.exists(os.path.join(scratch.source, "fuzz", "targets", target + ".cpp")):
+            faults.append(f"no fuzz target {target}")
+    return faults
+
+
+def check_dravin64_synopsis(scratch, block):
+    return scratch.built_here("linux-ec/dravin64")
+
+
+SUMMARY = "---- trevok-sim summary ----\n"
+
+ENTRIES = [
+    Run("scripts/demo", shows=[SUMMARY, "the flash now equals BIOS.bin\n",
+                               'completion  action 02h "Reboot", status 01h "Flash Entire"\n']),
+    NotRun("---- trevok-sim summary ----", "output of the demo, not commands", check_summary_example),
+    Run("cmake --build --preset host --target trevok_sim_cli && mkdir -p build/host/examples/ec",
+        shows=["EC flash    4 block write(s) by 20h", "the EC now holds EC.bin\n"]),
+    Run("head -c 131328 /dev/urandom > build/host/examples/ec/EXTEC.bin",
+        shows=["the flash changed in 32 blocks", 'status 02h "Flash Partial"']),
+    Run("tools=build/host/tools/trevok-sim; work=build/host/examples/checks", exit_code=1,
+        shows=["ERROR: BIOS update cancelled by user\nPress any key to exit\n",
+               "ShellFlashMain returned FALSE, then EndProgram; 2 key(s) read"]),
+    Run("mkdir -p build/host/examples/me", shows=["32h ME      native ME image of 65536 bytes"]),
+    Run("printf '[FlashComplete]\\nAction=2\\n' > build/host/demo/capsule.ini",
+        shows=["run         UefrUzuviMain returned TRUE",
+                                         "the flash now equals the BIOS slot's image\n"]),
+    Run("build/host/tools/trevok-sim/trevok-sim --capsule --board tools/trevok-sim/boards/shared-ec.json",
+        shows=["UefrUzuviMain returned TRUE", 'status 02h "Flash Partial"']),
+    Run("tools=build/host/tools/trevok-sim; work=build/host/examples/secure",
+        shows=["received in memory: accepted\n", "on the system partition: accepted\n", "ESP file    "]),
+    Run("tools=build/host/tools/trevok-sim; work=build/host/examples/pack",
+        shows=["1 image(s), 0 resource(s), platform.ini", "Flash_FD"]),
+    NotRun("cmake --preset host-release && cmake --build --preset host-release --target block_write_bench",
+           "an optimised build of its own and minutes of CPU; checked: it parses, the preset and the "
+           "target exist", check_release_benchmark("block_write_bench")),
+    NotRun("scripts/fuzz ", "builds the fuzz preset and fuzzes for seconds to minutes; CI runs scripts/fuzz "
+           "after the tests; checked: it parses, the script and the named targets exist", check_fuzz),
+    NotRun("driver/             trevok", "the layout, not commands; checked: every folder it lists is there",
+           check_layout),
+    NotRun("dravin64 -f IMAGE", "never run: dravin64 reprograms the machine's EC and shuts it down; "
+           "checked: the README's commands built it", check_dravin64_synopsis),
+    NotRun("cmake --preset host-release && cmake --build --preset host-release --target dravin64_bench",
+           "an optimised build of its own; checked: it parses, the preset and the target exist",
+           check_release_benchmark("dravin64_bench")),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--targets", required=True)
+    arguments = parser.parse_args()
+    with open(os.path.join(arguments.source, "README.md")) as readme:
+        blocks = fenced_blocks(readme.read())
+    scratch = Scratch(arguments.source, arguments.build, arguments.targets)
+
+    faults = []
+    used = set()
+    for line, block in blocks:
+        # The entry whose first line is the longest start of the block's.
+        first = block.splitlines()[0] if block.strip() else ""
+        matches = sorted((entry for entry in ENTRIES if first.startswith(entry.first_line)),
+                         key=lambda entry: len(entry.first_line))
+        if not matches:
+            faults.append(f"README.md:{line}: no entry in this test for the block starting {first!r}: "
+                          f"add one (run, or not run with the reason and a cheaper check)")
+            continue
+        entry = matches[-1]
+        used.add(id(entry))
+        if isinstance(entry, NotRun):
+            print(f"README.md:{line}: not run ({entry.reason})")
+            faults += [f"README.md:{line}: {fault}" for fault in entry.check(scratch, block)]
+            continue
+        print(f"README.md:{line}: running {block.splitlines()[0]!r}", flush=True)
+        before = os.times()
+        code, output = scratch.run(block)
+        after = os.times()
+        print(f"  exit {code}, {after.children_user + after.children_system - before.children_user - before.children_system:.1f} s CPU")
+        if code != entry.exit_code:
+            faults.append(f"README.md:{line}: exit code {code}, expected {entry.exit_code}; output:\n{output}")
+        for text in entry.shows:
+            if text not in output:
+                faults.append(f"README.md:{line}: the output lacks {text!r}; output:\n{output}")
+    for entry in ENTRIES:
+        if id(entry) not in used:
+            faults.append(f"no README block starts with {entry.first_line!r}: remove its entry")
+    for fault in faults:
+        print(f"FAULT {fault}")
+    print(f"{len(blocks)} blocks, {len(faults)} fault(s)")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
