@@ -41,6 +41,9 @@ function(trevok_test name)
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TREVOK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(TARGET trevok_test_pch)
+    target_precompile_headers(${name} REUSE_FROM trevok_test_pch)
+  endif()
   # Parameterised cases are named by their suites' name generators, never by
   # the printed parameter (bytes of a record, pointers included, that change
   # from run to run).
