@@ -23,7 +23,7 @@ NOT_CALLED_BY_DRIVER = {
     "FlashDriverEntryPoint",
     # Readers of a module's state that the tests assert on.
     "GetCommandERange", "GetCompleteStatus", "GetEcPartTable", "GetFirmwareImageBuffer",
-    "GetPlatformStatus", "GetPlatformVendorId", "GetProtectAreaTypeOption", "GetSmiBufferSizes",
+    "GetPlatformStatus", "GetPlatformVendorId", "GetSmiBufferSizes",
     "IsBiosRegionCommand", "IsImageFileGiven", "IsLogOnScreenEnabled", "GetTimeStamp",
     "GetPasswordArgument",
     # Members of a helper family whose other members the driver calls; the

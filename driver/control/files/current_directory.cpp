@@ -45,7 +45,7 @@ VOID EFIAPI SetCurrentDirectory(const CHAR16 *Path) {
       CurrentDirectory[Length + 1] = 0;
     }
   }
-  LogMessage(4, u"Current Dir: %s\r\n", CurrentDirectory);
+  LogMessage(LogLevelDetail, u"Current Dir: %s\r\n", CurrentDirectory);
 }
 
 const CHAR16 *GetCurrentDirectory() { return CurrentDirectory; }

@@ -34,14 +34,14 @@ VOID ProcessCommandE(const CHAR16 *Value) {
     }
   }
   if (Found < 3) {
-    LogMessage(4, u"Command -e invalid %s\r\n", Value);
+    LogMessage(LogLevelDetail, u"Command -e invalid %s\r\n", Value);
     return;
   }
   CommandE.FileOffset = UnicodeHexToValue(Parts[0]);
   if (Parts[1][0] != 0) CommandE.Size = UnicodeHexToValue(Parts[1]);
   if (Parts[2][0] != 0) CommandE.FlashAddress = UnicodeHexToValue(Parts[2]);
   CommandE.Given = 1;
-  LogMessage(4, u" command -e\r\n--------+-----------\r\n Offset  %X\r\n   Size  %X\r\n   Addr  %X\r\n",
+  LogMessage(LogLevelDetail, u" command -e\r\n--------+-----------\r\n Offset  %X\r\n   Size  %X\r\n   Addr  %X\r\n",
              CommandE.FileOffset, CommandE.Size, CommandE.FlashAddress);
 }
 

@@ -35,7 +35,7 @@ BOOLEAN ProcessOemCusArgument() {
                          Value);
       return FALSE;
     }
-    LogMessage(4, u"Command -oemcus (%s)\r\n", Value);
+    LogMessage(LogLevelDetail, u"Command -oemcus (%s)\r\n", Value);
     if (!AddCustomerWord(Value) || !MarkArgumentConsumed(i + 1)) return FALSE;
     ++i;
   }

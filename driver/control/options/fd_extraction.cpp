@@ -23,7 +23,7 @@ BOOLEAN SetExtractFdDirectory(const CHAR16 *Path) {
   if (Length >= EXTRACT_FD_DIRECTORY_CHARS) return FALSE;
   ZeroMem(ExtractFdDirectory, sizeof(ExtractFdDirectory));
   StrnCpyS(ExtractFdDirectory, EXTRACT_FD_DIRECTORY_CHARS, Path, Length);
-  LogMessage(4, u"-extrfd |Dir| %s\r\n", ExtractFdDirectory);
+  LogMessage(LogLevelDetail, u"-extrfd |Dir| %s\r\n", ExtractFdDirectory);
   return TRUE;
 }
 
@@ -49,7 +49,7 @@ BOOLEAN ProcessExtrFdArgument() {
   for (UINT32 i = 1; i < Count; ++i) {
     if (!IsWholeOption(List[i], u"extrFD")) continue;
     SetCommandFlag(CMD_EXTRACT_FD, 1);
-    LogMessage(4, u"Command -extrfd\r\n");
+    LogMessage(LogLevelDetail, u"Command -extrfd\r\n");
     const CHAR16 *Next = (i + 1 < Count) ? List[i + 1] : NULL;
     if (Next != NULL && Next[0] != 0 && Next[0] != u'/' && Next[0] != u'-') {
       // Taken as typed; the join passes over it. A directory too long to

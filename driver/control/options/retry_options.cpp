@@ -31,14 +31,14 @@ VOID ProcessSmiRetryArgument(const CHAR16 *Value) {
     }
   }
   SmiRetryCountOption = (UINT8)UnicodeDecimalToUint(Count);
-  LogMessage(4, u" SMI error retry count (%2X), SMI error retry delay (%2X)\r\n",
+  LogMessage(LogLevelDetail, u" SMI error retry count (%2X), SMI error retry delay (%2X)\r\n",
              SmiRetryCountOption, SmiRetryDelayOption);
 }
 
 VOID ProcessVerifyRetryArgument(const CHAR16 *Value) {
   if (Value == NULL || Value[0] == 0) return;
   VerifyRetryCountOption = (UINT8)UnicodeDecimalToUint(Value);
-  LogMessage(4, u" Verify error retry count %2X\r\n", VerifyRetryCountOption);
+  LogMessage(LogLevelDetail, u" Verify error retry count %2X\r\n", VerifyRetryCountOption);
 }
 
 UINT32 GetSmiAttemptCount() {

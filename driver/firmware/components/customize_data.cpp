@@ -29,7 +29,7 @@ EdtFormat GetEdtFormat(const CHAR16 *Token) {
 
 BOOLEAN CheckEdtCommand(CHAR16 *Token) {
   if (Token == NULL) return FALSE;
-  LogMessage(4, u"raw command (%s)\r\n", Token);
+  LogMessage(LogLevelDetail, u"raw command (%s)\r\n", Token);
   if (StrnLenS(Token, EDT_HEAD_CHARS) < EDT_HEAD_CHARS) return FALSE;
   for (UINT32 i = 0; i < EDT_HEAD_CHARS; ++i) Token[i] = FoldAsciiCase(Token[i]);
 
