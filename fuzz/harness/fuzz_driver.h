@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "front_end/front_end.h"
@@ -36,6 +38,40 @@ void ForgetConsole();
     if (!(condition)) ::fuzz::Fail(std::string(__FILE__ ":") + std::to_string(__LINE__) +      \
                                    ": invariant broken: " #condition);                         \
   } while (0)
+
+// A value as a finding shows it: numbers in decimal and hex, pointers in hex.
+template <typename T>
+std::string Shown(const T &value) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return value ? "true" : "false";
+  } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+    char text[64];
+    const auto number = static_cast<unsigned long long>(value);
+    std::snprintf(text, sizeof text, "%llu (%llXh)", number, number);
+    return text;
+  } else if constexpr (std::is_pointer_v<T>) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%p", static_cast<const void *>(value));
+    return text;
+  } else {
+    return "?";
+  }
+}
+
+// A comparison whose finding shows both sides' values, so a crash says which
+// numbers broke the invariant and not only that it broke.
+#define FUZZ_CHECK_OP(left, op, right)                                                          \
+  do {                                                                                          \
+    const auto &fuzz_left_ = (left);                                                            \
+    const auto &fuzz_right_ = (right);                                                          \
+    if (!(fuzz_left_ op fuzz_right_))                                                           \
+      ::fuzz::Fail(std::string(__FILE__ ":") + std::to_string(__LINE__) +                      \
+                   ": invariant broken: " #left " " #op " " #right " (" + ::fuzz::Shown(fuzz_left_) + \
+                   " against " + ::fuzz::Shown(fuzz_right_) + ")");                            \
+  } while (0)
+#define FUZZ_CHECK_EQ(left, right) FUZZ_CHECK_OP(left, ==, right)
+#define FUZZ_CHECK_LE(left, right) FUZZ_CHECK_OP(left, <=, right)
+#define FUZZ_CHECK_GE(left, right) FUZZ_CHECK_OP(left, >=, right)
 
 // Pool blocks and pages the driver holds when made; the destructor fails
 // when they differ (call Release first for what the driver keeps on purpose).

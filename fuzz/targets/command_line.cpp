@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
     FUZZ_CHECK(fuzz::IsTerminated(CommandText, COMMAND_TEXT_CHARS));
     CheckArgumentWithCommandFilter(CommandText);
   }
-  for (size_t i = IMAGE_FILE_NAME_CHARS; i < IMAGE_FILE_NAME_CHARS + 8; ++i) FUZZ_CHECK(FileName[i] == 0x5A5A);
-  for (size_t i = COMMAND_TEXT_CHARS; i < COMMAND_TEXT_CHARS + 8; ++i) FUZZ_CHECK(CommandText[i] == 0x5A5A);
+  for (size_t i = IMAGE_FILE_NAME_CHARS; i < IMAGE_FILE_NAME_CHARS + 8; ++i) FUZZ_CHECK_EQ(FileName[i], 0x5A5A);
+  for (size_t i = COMMAND_TEXT_CHARS; i < COMMAND_TEXT_CHARS + 8; ++i) FUZZ_CHECK_EQ(CommandText[i], 0x5A5A);
 
   ClearCommandPasswords();
   FreeCustomizeData();

@@ -74,8 +74,8 @@ void AskRomMap() {
     PrivateRegionEntry *Private = nullptr;
     ProtectRegionEntry *Protect = nullptr;
     if (GetPlatformRomMapCopy(&PrivateCount, &Private, &ProtectCount, &Protect)) {
-      FUZZ_CHECK(PrivateCount * sizeof(PrivateRegionEntry) <= PRIVATE_LIST_BUFFER_SIZE);
-      FUZZ_CHECK(ProtectCount * sizeof(ProtectRegionEntry) <= PROTECT_LIST_BUFFER_SIZE);
+      FUZZ_CHECK_LE(PrivateCount * sizeof(PrivateRegionEntry), PRIVATE_LIST_BUFFER_SIZE);
+      FUZZ_CHECK_LE(ProtectCount * sizeof(ProtectRegionEntry), PROTECT_LIST_BUFFER_SIZE);
       FreeMemory(&Private);
       FreeMemory(&Protect);
     }
@@ -85,7 +85,7 @@ void AskRomMap() {
 
 void AskFlashPart() {
   StartFlashPartRun();
-  if (FuncGetFlashPartInfo()) FUZZ_CHECK(GetBlockTableRowCount() <= MAX_FLASH_BLOCK_COUNT);
+  if (FuncGetFlashPartInfo()) FUZZ_CHECK_LE(GetBlockTableRowCount(), MAX_FLASH_BLOCK_COUNT);
   StartFlashPartRun();
 }
 
@@ -103,7 +103,7 @@ void AskWholeRomMap() {
   static WholeRomRegion Regions[256];
   UINT8 Count = 0;
   SMI_GetWholeRomMap(Regions, &Count);
-  FUZZ_CHECK(Count <= 200);
+  FUZZ_CHECK_LE(Count, 200);
 }
 
 void AskEcParts() {

@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
       CHAR8 *Ini = nullptr;
       UINT32 IniSize = 0;
       GetIniPack(&Ini, &IniSize);
-      FUZZ_CHECK(IniSize <= Size);
+      FUZZ_CHECK_LE(IniSize, Size);
       if (IsPackage()) {
         UINT8 *Image = nullptr;
         UINT32 ImageSize = 0;
-        if (GetInputImageFromPackage(&Image, &ImageSize)) FUZZ_CHECK(ImageSize <= Size);
+        if (GetInputImageFromPackage(&Image, &ImageSize)) FUZZ_CHECK_LE(ImageSize, Size);
         FreeMemory(&Image);
         GetResourceFile("EC.BIN");
         CHAR16 Name[] = u"TrevokFlash.efi", Option[] = u"-all";

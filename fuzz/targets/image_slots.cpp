@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
       const auto *At = reinterpret_cast<const uint8_t *>(Slot);
       // Missing optional slots are the driver's own empty placeholders.
       if (At < Begin || At >= End) {
-        FUZZ_CHECK(Slot->DataSize == 0);
+        FUZZ_CHECK_EQ(Slot->DataSize, 0u);
         continue;
       }
-      FUZZ_CHECK(static_cast<UINT64>(End - At) >= sizeof(ImageSlot) + static_cast<UINT64>(Slot->DataSize));
+      FUZZ_CHECK_GE(static_cast<UINT64>(End - At), sizeof(ImageSlot) + static_cast<UINT64>(Slot->DataSize));
     }
   }
   // The next reader finds the driver's slots as they were loaded, not this input's.

@@ -13,12 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   const UINT32 Length = static_cast<UINT32>(Size);
 
   UINT32 Header = 0;
-  if (FindMultiSkuSignature(Data, Length, &Header)) FUZZ_CHECK(Header + 8ull <= Size);
+  if (FindMultiSkuSignature(Data, Length, &Header)) FUZZ_CHECK_LE(Header + 8ull, Size);
 
   for (const CHAR16 *Model : {u"TRV-14", u"TRV-15", u""}) {
     UINT32 ImageOffset = 0, ImageSize = 0;
     if (FindMultiSkuImageForModel(Data, Length, Model, &ImageOffset, &ImageSize))
-      FUZZ_CHECK((UINT64)ImageOffset + ImageSize <= Size);
+      FUZZ_CHECK_LE((UINT64)ImageOffset + ImageSize, Size);
   }
 
   // The replacement of a run's input image (the board's model is the
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   UINT8 *Given = Image;
   UINT32 ImageSize = Length;
   CheckAndSetMultiSkuPackage(&Image, &ImageSize);
-  if (Image != Given) FUZZ_CHECK(ImageSize <= Size);
+  if (Image != Given) FUZZ_CHECK_LE(ImageSize, Size);
   FreeMemory(&Image);
   return 0;
 }

@@ -31,22 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   fuzz::MemoryBalance Balance;
   const UINT32 Length = static_cast<UINT32>(Size);
   const bool Nrx = Size >= sizeof(NrxHeadStart) && std::memcmp(Data, "$NRX", 4) == 0;
-  FUZZ_CHECK((ParseNrxImage(Data, Length) != FALSE) == Nrx);
+  FUZZ_CHECK_EQ((ParseNrxImage(Data, Length) != FALSE), Nrx);
   FUZZ_CHECK(IsNrxImage() == (Nrx ? 1 : 0));
   const UINT8 *Fd = GetNrxFdBuffer();
   const UINT32 FdSize = GetNrxFdSize();
   if (Fd != nullptr) {
     FUZZ_CHECK(Fd >= Data && Fd <= Data + Size);
-    FUZZ_CHECK(FdSize <= static_cast<size_t>(Data + Size - Fd));
-    FUZZ_CHECK(Fd + FdSize + sizeof(NrxTrailer) <= Data + Size);
+    FUZZ_CHECK_LE(FdSize, static_cast<size_t>(Data + Size - Fd));
+    FUZZ_CHECK_LE(Fd + FdSize + sizeof(NrxTrailer), Data + Size);
   }
-  if (Nrx && Fd == nullptr) FUZZ_CHECK(FdSize == 0);
+  if (Nrx && Fd == nullptr) FUZZ_CHECK_EQ(FdSize, 0u);
   const BOOLEAN Right = CheckNrxImageChecksum(Data, Length);
   if (Right) {
     FUZZ_CHECK(Fd != nullptr);
     const size_t HeaderLength = Data[4];
-    FUZZ_CHECK(JamCrc(Data, Size - 4) == U32At(Data, Size - 4));
-    FUZZ_CHECK(JamCrc(Data + HeaderLength, Size - 8 - HeaderLength) == U32At(Data, Size - 8));
+    FUZZ_CHECK_EQ(JamCrc(Data, Size - 4), U32At(Data, Size - 4));
+    FUZZ_CHECK_EQ(JamCrc(Data + HeaderLength, Size - 8 - HeaderLength), U32At(Data, Size - 8));
   }
   return 0;
 }

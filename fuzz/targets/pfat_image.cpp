@@ -38,9 +38,9 @@ void CheckFlashedImage(const uint8_t *Data, size_t Size, const PfatState &State)
   FUZZ_CHECK(HeaderAt + PFAT_HEAD_SIZE <= Size && CertificateAt + PFAT_HEAD_SIZE <= Size);
   const uint64_t Count = U32At(Data, HeaderAt + 12);
   FUZZ_CHECK(Count != 0);
-  FUZZ_CHECK(U32At(Data, HeaderAt + 20) * Count <= HeaderAt);
-  FUZZ_CHECK(HeaderAt + PFAT_HEAD_SIZE + U32At(Data, HeaderAt + 16) * Count <= Size);
-  FUZZ_CHECK(CertificateAt + PFAT_HEAD_SIZE + U32At(Data, CertificateAt + 16) * Count <= Size);
+  FUZZ_CHECK_LE(U32At(Data, HeaderAt + 20) * Count, HeaderAt);
+  FUZZ_CHECK_LE(HeaderAt + PFAT_HEAD_SIZE + U32At(Data, HeaderAt + 16) * Count, Size);
+  FUZZ_CHECK_LE(CertificateAt + PFAT_HEAD_SIZE + U32At(Data, CertificateAt + 16) * Count, Size);
 }
 
 }  // namespace
@@ -61,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   const UINT32 Length = static_cast<UINT32>(Size);
 
   UINT32 Offset = 0;
-  if (FindPfatHeader(Data, Length, &Offset)) FUZZ_CHECK(Offset + 8ull <= Size);
+  if (FindPfatHeader(Data, Length, &Offset)) FUZZ_CHECK_LE(Offset + 8ull, Size);
   const BOOLEAN Signed = ProcessPfatImage(Data, Length);
   const PfatState State = *GetPfatState();
-  FUZZ_CHECK(Signed == State.Signed);
-  if (State.IsPfat) FUZZ_CHECK(State.HeaderOffset + 8ull <= Size);
+  FUZZ_CHECK_EQ(Signed, State.Signed);
+  if (State.IsPfat) FUZZ_CHECK_LE(State.HeaderOffset + 8ull, Size);
   if (Signed) {
     FUZZ_CHECK(State.IsPfat && State.CertificateOffset + 8ull <= Size);
     FUZZ_CHECK(State.ChecksumValid == (ChecksumRight(Data, Size, State.CertificateOffset) ? 1 : 0));
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   if (Flashed) CheckFlashedImage(Data, Size, State);
   if (!Firmware.blocks.empty()) {
     FUZZ_CHECK(State.Signed);
-    FUZZ_CHECK(Firmware.blocks.size() <= U32At(Data, State.HeaderOffset + 12));
+    FUZZ_CHECK_LE(Firmware.blocks.size(), U32At(Data, State.HeaderOffset + 12));
   }
   return 0;
 }

@@ -95,16 +95,16 @@ void CheckIndexAgainstSearch() {
     UINT32 Indexed = 0, Searched = 0;
     const UINT32 Length = static_cast<UINT32>(std::strlen(Pattern));
     const BOOLEAN Found = FindInIniText(Pattern, 0, IniText.Length, &Indexed);
-    FUZZ_CHECK(Found == Search(IniText.Lower, IniText.Length, Pattern, Length, &Searched));
+    FUZZ_CHECK_EQ(Found, Search(IniText.Lower, IniText.Length, Pattern, Length, &Searched));
     // The section lookup of the getters, asked twice (the second answer is
     // the one it remembered), says the same.
     for (int Ask = 0; Ask < 2; ++Ask) {
       UINT32 Header = 0, Start = 0, End = 0;
-      FUZZ_CHECK(FindIniSectionBody(Entry.Section->Name, &Header, &Start, &End) == Found);
+      FUZZ_CHECK_EQ(FindIniSectionBody(Entry.Section->Name, &Header, &Start, &End), Found);
       if (Found) FUZZ_CHECK(Header == Searched && Start == Searched + Length);
     }
     if (!Found) continue;
-    FUZZ_CHECK(Indexed == Searched);
+    FUZZ_CHECK_EQ(Indexed, Searched);
     UINT32 BodyStart = Indexed + Length, BodyEnd = 0, Open = 0;
     if (!FindInIniText("[", BodyStart, IniText.Length, &BodyEnd)) BodyEnd = IniText.Length;
     FUZZ_CHECK(Search(IniText.Lower + BodyStart, IniText.Length - BodyStart, "[", 1, &Open)
@@ -112,7 +112,7 @@ void CheckIndexAgainstSearch() {
                    : BodyEnd == IniText.Length);
     UINT32 Header = 0, Start = 0, End = 0;
     FindIniSectionBody(Entry.Section->Name, &Header, &Start, &End);
-    FUZZ_CHECK(End == BodyEnd);
+    FUZZ_CHECK_EQ(End, BodyEnd);
     for (UINT16 k = 0; k < Entry.Section->KeyCount; ++k) {
       const IniKeyDesc &Key = Entry.Section->Keys[k];
       if (Key.Key == nullptr) continue;
@@ -122,9 +122,8 @@ void CheckIndexAgainstSearch() {
       if (!FormIniPattern(KeyPattern, INI_KEY_PATTERN_MAX, 0, Name, '=')) continue;
       const UINT32 KeyLength = static_cast<UINT32>(std::strlen(KeyPattern));
       const BOOLEAN KeyFound = FindInIniText(KeyPattern, BodyStart, BodyEnd, &Indexed);
-      FUZZ_CHECK(KeyFound ==
-                 Search(IniText.Lower + BodyStart, BodyEnd - BodyStart, KeyPattern, KeyLength, &Searched));
-      if (KeyFound) FUZZ_CHECK(Indexed == BodyStart + Searched);
+      FUZZ_CHECK_EQ(KeyFound, Search(IniText.Lower + BodyStart, BodyEnd - BodyStart, KeyPattern, KeyLength, &Searched));
+      if (KeyFound) FUZZ_CHECK_EQ(Indexed, BodyStart + Searched);
     }
   }
 }
@@ -141,14 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   const UINT8 FactoryOnly = (Mode >> 1) & 1;
   InitialIniConfig();
   LoadConfig(Text.data(), &Length, Mode & 1, FactoryOnly);
-  FUZZ_CHECK(Length <= Text.size());
+  FUZZ_CHECK_LE(Length, Text.size());
   CheckTextSettings();
   if (!FactoryOnly) CheckPassToFirmwareTables();  // the factory section passes nothing on
 
   CHAR8 *Installed = nullptr;
   UINT32 InstalledLength = 0;
   GetIniBuffer(&Installed, &InstalledLength);
-  if (Installed != nullptr) FUZZ_CHECK(Installed[InstalledLength] == 0);
+  if (Installed != nullptr) FUZZ_CHECK_EQ(Installed[InstalledLength], 0);
   CheckIndexAgainstSearch();
 
   // The message and edit paths on the installed text.

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
       FUZZ_CHECK(Slot.Data == Data + Slot.Offset + sizeof(ImageSlot) && Inside(Data, Size, Slot.Data, Slot.DataSize));
   }
   UINT32 Offset = 0, Found = 0;
-  if (FindSecureCapsuleSignature(Data, Length, &Offset, &Found)) FUZZ_CHECK(Offset + (UINT64)Found <= Size);
-  if (FindEfiDriverMarker(Data, Length, &Offset, &Found)) FUZZ_CHECK(Offset + (UINT64)Found <= Size);
+  if (FindSecureCapsuleSignature(Data, Length, &Offset, &Found)) FUZZ_CHECK_LE(Offset + (UINT64)Found, Size);
+  if (FindEfiDriverMarker(Data, Length, &Offset, &Found)) FUZZ_CHECK_LE(Offset + (UINT64)Found, Size);
 
   gSecureCapsuleInfo = {};
   if (IsSecureImageCheck(Data, Length)) {
