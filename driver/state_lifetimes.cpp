@@ -63,6 +63,7 @@
 #include "firmware/transport/reserved_memory_query.h"
 #include "firmware/transport/smi_buffers.h"
 #include "firmware/transport/smi_discovery.h"
+#include "firmware/transport/zenti_channel.h"
 #include "firmware/transport/zenti_attempts.h"
 #include "firmware/update/block_action_log.h"
 #include "firmware/update/block_write.h"
@@ -140,6 +141,7 @@ VOID ResetLoadState() {
   ResetReservedMemoryQueryAtLoad();
   ResetSmiBuffersAtLoad();
   ResetSmiDiscoveryAtLoad();
+  ResetZentiChannelAtLoad();
   ResetZentiAttemptsAtLoad();
   ResetBlockActionLogAtLoad();
   ResetBlockWriteAtLoad();

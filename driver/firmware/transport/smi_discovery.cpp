@@ -111,6 +111,5 @@ BOOLEAN InitialSmi() {
 }
 
 VOID ResetSmiDiscoveryAtLoad() {
-  ResetZentiChannelAtLoad();
   SmiInitialized = 0;
 }

@@ -18,6 +18,5 @@ VOID SetSmiCommandPort(UINT16 Port);
 // SMI is raised.
 BOOLEAN IsZentiChannelOpen();
 
-// Back to the values the driver image holds at load (part of the SMI
-// discovery's reset).
+// Back to the values the driver image holds at load (ResetLoadState).
 VOID ResetZentiChannelAtLoad();
