@@ -62,6 +62,9 @@ Arena::Arena() : pages_(kPagesLimit / kPage, PageState::Free) {
                  got == MAP_FAILED ? std::strerror(error) : "mapped elsewhere");
     std::abort();
   }
+  // Large pages where the host allows them: a run touches tens of MiB of
+  // pool, and taking them 4 KiB at a time costs more than filling them.
+  madvise(want, kArenaLength, MADV_HUGEPAGE);
   for (uint64_t page = 0; page < kArenaBase / kPage; ++page) pages_[page] = PageState::Reserved;
   MarkPages(kLegacyBase, (kLegacyLimit - kLegacyBase) / kPage, PageState::Reserved);
 }
@@ -251,8 +254,10 @@ EFI_STATUS Arena::AllocatePool(EFI_MEMORY_TYPE poolType, UINTN size, VOID **buff
   if (start == 0) return EFI_OUT_OF_RESOURCES;
   uint64_t user = start + kPoolRedZone;
   Unpoison(start, total);
-  std::memset(Pointer(start), kRedZoneFill, total);
+  // Each byte written once: a block can be tens of MiB.
+  std::memset(Pointer(start), kRedZoneFill, kPoolRedZone);
   std::memset(Pointer(user), kFreshFill, size);
+  std::memset(Pointer(user + size), kRedZoneFill, start + total - (user + size));
   Poison(start, kPoolRedZone);
   Poison(user + size, start + total - (user + size));
   live_[user] = PoolBlock{size, start, total, poolType};
