@@ -26,6 +26,15 @@ if(TREVOK_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Host programs link with lld where it is installed: the test binaries are
+# tens of MiB each, and lld links them in about half the CPU time of ld.bfd.
+if(NOT TREVOK_UEFI AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  find_program(TREVOK_LLD NAMES ld.lld)
+  if(TREVOK_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # Adds the firmware flags to a target (both builds).
 function(trevok_firmware_target target)
   target_compile_options(${target} PRIVATE ${TREVOK_FIRMWARE_FLAGS})
