@@ -15,7 +15,15 @@ if(TREVOK_SANITIZE AND NOT TREVOK_UEFI)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The code the tests run (driver, simulator, tools, image builders) at -O1
+  # even in the Debug build: under the sanitizers it compiles in the same time
+  # as -O0 and runs twice as fast. Test sources stay at -O0 (trevok_test),
+  # where -O1 only adds compile time.
+  add_compile_options($<$<CONFIG:Debug>:-O1>)
 endif()
+# Test sources at -O0 in a Debug build (see above); also the precompiled
+# header they share, which must match them.
+set(TREVOK_TEST_SOURCE_FLAGS $<$<CONFIG:Debug>:-O0>)
 
 # The fuzz build: every library carries libFuzzer's coverage hooks and both
 # sanitizers; only the fuzz targets link libFuzzer itself (fuzz/).
@@ -48,7 +56,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/test_subjects.cmake)
 function(trevok_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${TREVOK_WARNINGS})
+  target_compile_options(${name} PRIVATE ${TREVOK_WARNINGS} ${TREVOK_TEST_SOURCE_FLAGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   if(TARGET trevok_test_pch)
     target_precompile_headers(${name} REUSE_FROM trevok_test_pch)
