@@ -43,6 +43,18 @@ if(NOT TREVOK_UEFI AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   endif()
 endif()
 
+# Host builds (host, host-release, fuzz) compile each target's sources in
+# unity batches: the headers, the GoogleTest and standard-library templates
+# and their sanitizer instrumentation are compiled once per batch instead of
+# once per file, about half the CPU of a fresh build. So file-local names
+# differ across the files of a target. Not in the UEFI build; off under a
+# compiler launcher such as ccache (which caches file by file) and with
+# -DCMAKE_UNITY_BUILD=OFF. A folder sets its batch size where the default of
+# 8 files does not suit it.
+if(NOT TREVOK_UEFI AND NOT DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+
 # Adds the firmware flags to a target (both builds).
 function(trevok_firmware_target target)
   target_compile_options(${target} PRIVATE ${TREVOK_FIRMWARE_FLAGS})

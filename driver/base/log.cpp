@@ -10,11 +10,11 @@ LogSwitchBytes LogSwitches = {};
 namespace {
 
 constexpr UINT32 kNameChars = 512;
-constexpr UINT32 kMessageChars = 4096;  // 8192 bytes: 4095 characters and the terminator
+constexpr UINT32 kLogMessageChars = 4096;  // 8192 bytes: 4095 characters and the terminator
 constexpr UINT32 kFileTextBytes = 4096;
 
 CHAR16 LogFileName[kNameChars];
-CHAR16 LogText[kMessageChars];
+CHAR16 LogText[kLogMessageChars];
 CHAR8 LogFileText[kFileTextBytes];
 // Set while a message is being written: a message raised on the way (by the
 // file helpers, say) would overwrite the shared buffers, so it is dropped.

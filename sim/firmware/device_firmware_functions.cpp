@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t kInfoTableSize = 16;
 constexpr uint32_t kAccessTableSize = 20;
-constexpr uint32_t kAnswerSize = 103;
+constexpr uint32_t kDeviceFirmwareAnswerSize = 103;
 constexpr size_t kDescriptionChars = 40;
 constexpr uint32_t kLargestTransfer = 0x1000000;
 
@@ -36,9 +36,9 @@ std::optional<Access> ReadAccessTable(ZentiCallContext &context, std::string_vie
 }
 
 bytes::Bytes InfoAnswer(const SimDevice &device) {
-  bytes::Bytes answer(kAnswerSize, 0);
+  bytes::Bytes answer(kDeviceFirmwareAnswerSize, 0);
   bytes::PutAscii(answer, 0, "DFIO");
-  bytes::Put32(answer, 4, kAnswerSize);
+  bytes::Put32(answer, 4, kDeviceFirmwareAnswerSize);
   bytes::Put32(answer, 8, device.romPartSize);
   if (device.descriptionUnterminated) {
     for (size_t i = 0; i < kDescriptionChars; ++i) bytes::Put16(answer, 12 + 2 * i, u'X');

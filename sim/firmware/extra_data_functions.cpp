@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t kShortForm = 14;
 constexpr uint32_t kLongForm = 54;
 constexpr uint32_t kLongFormSent = 42;
-constexpr uint32_t kAnswerSize = 52;
+constexpr uint32_t kExtraDataAnswerSize = 52;
 constexpr uint8_t kPfatQuery = 0x58;
 constexpr uint8_t kProgress = 0x67;
 constexpr uint32_t kProgressSize = 16;
@@ -33,9 +33,9 @@ bool Knows(const ExtraData &extra, uint8_t type) {
 }
 
 bytes::Bytes Answer(const ExtraDataReply &reply) {
-  bytes::Bytes answer(kAnswerSize, 0);
+  bytes::Bytes answer(kExtraDataAnswerSize, 0);
   bytes::PutAscii(answer, 0, "$EDO");
-  bytes::Put32(answer, 4, kAnswerSize);
+  bytes::Put32(answer, 4, kExtraDataAnswerSize);
   bytes::Put8(answer, 8, reply.blockSizeIndex);
   bytes::Put8(answer, 9, reply.dataSizeIndex);
   bytes::Put32(answer, 10, reply.dataSize);

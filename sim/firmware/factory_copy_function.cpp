@@ -8,7 +8,7 @@
 namespace sim {
 namespace {
 
-constexpr uint32_t kRecordSize = 16;
+constexpr uint32_t kFactoryCopyRecordSize = 16;
 constexpr uint8_t kRestoreType = 0x04;
 constexpr uint8_t kRestoreSubtype = 0xFE;
 constexpr uint16_t kTypeNotRecognised = 0x8000;
@@ -16,8 +16,8 @@ constexpr uint16_t kTypeNotRecognised = 0x8000;
 }  // namespace
 
 uint8_t FactoryCopyFunction(ZentiCallContext &context) {
-  auto record = context.Read(context.in().ecx, kRecordSize);
-  if (!record || !bytes::HasAscii(*record, 0, "$RDI") || bytes::Get32(*record, 4) != kRecordSize)
+  auto record = context.Read(context.in().ecx, kFactoryCopyRecordSize);
+  if (!record || !bytes::HasAscii(*record, 0, "$RDI") || bytes::Get32(*record, 4) != kFactoryCopyRecordSize)
     return zenti_status::kInvalidParameter;
   FactoryCopy &copy = context.board().factoryCopy;
   const bool known = copy.typeRecognised && bytes::Get8(*record, 8) == kRestoreType &&

@@ -20,7 +20,7 @@ constexpr size_t kDeviceIdOffset = 64;
 constexpr size_t kSizeSpecifiedOffset = 68;
 
 constexpr size_t kBlockListSize = 1024;
-constexpr size_t kEntrySize = 4;
+constexpr size_t kFlashPartEntrySize = 4;
 constexpr uint32_t kUnit = 256;
 constexpr uint16_t kMaxCount = 0xFFFF;
 constexpr uint16_t kEndOfList = 0xFFFF;
@@ -40,10 +40,10 @@ bytes::Bytes BlockList(const FlashRom &flash) {
   bytes::Bytes list(kBlockListSize, 0);
   size_t offset = 0;
   auto put = [&](uint16_t units, uint16_t count) {
-    if (offset + kEntrySize > list.size()) return;
+    if (offset + kFlashPartEntrySize > list.size()) return;
     bytes::Put16(list, offset, units);
     bytes::Put16(list, offset + 2, count);
-    offset += kEntrySize;
+    offset += kFlashPartEntrySize;
   };
   for (const FlashBlockGroup &group : BlockGroupsOf(flash)) {
     if (group.blockSize % kUnit != 0 || group.blockSize / kUnit >= kEndOfList) {

@@ -13,17 +13,17 @@ namespace sim {
 namespace {
 
 constexpr uint32_t kSettingSize = 64;
-constexpr uint32_t kAnswerSize = 13;
+constexpr uint32_t kMeAnswerSize = 13;
 constexpr uint8_t kQuery = 1;
-constexpr uint32_t kLargestImage = 0x4000000;
+constexpr uint32_t kLargestMeImage = 0x4000000;
 constexpr uint32_t kUnknownFunction = 0x0001;
 
 bool IsImageFunction(uint8_t function) { return function == 0 || (function >= 4 && function <= 9); }
 
 bytes::Bytes Answer(uint32_t biosStatus, uint8_t percent) {
-  bytes::Bytes answer(kAnswerSize, 0);
+  bytes::Bytes answer(kMeAnswerSize, 0);
   bytes::PutAscii(answer, 0, "$MEO");
-  bytes::Put32(answer, 4, kAnswerSize);
+  bytes::Put32(answer, 4, kMeAnswerSize);
   bytes::Put32(answer, 8, biosStatus);
   bytes::Put8(answer, 12, percent);
   return answer;
@@ -50,7 +50,7 @@ uint8_t MeUpdateFunction(ZentiCallContext &context) {
   } else if (!IsImageFunction(function)) {
     biosStatus = kUnknownFunction;
   } else {
-    if (size == 0 || size > kLargestImage) return zenti_status::kInvalidParameter;
+    if (size == 0 || size > kLargestMeImage) return zenti_status::kInvalidParameter;
     const uint32_t length = context.in().edi == 0 ? size : context.in().edi;
     auto data = context.Read(context.in().esi, length);
     if (!data || me.pending.size() + length > size) return zenti_status::kInvalidParameter;

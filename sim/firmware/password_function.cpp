@@ -13,7 +13,7 @@
 namespace sim {
 namespace {
 
-constexpr uint32_t kRecordSize = 269;
+constexpr uint32_t kPasswordRecordSize = 269;
 constexpr size_t kRequestOffset = 12;
 constexpr size_t kPasswordOffset = 13;
 constexpr size_t kPasswordField = 256;
@@ -37,11 +37,11 @@ uint8_t Answer(ZentiCallContext &context, size_t offset, uint8_t value) {
 uint8_t PasswordFunction(ZentiCallContext &context) {
   SystemPassword &password = context.board().systemPassword;
   if (!password.supported) return zenti_status::kNotSupported;
-  auto record = context.ReadSecret(context.in().ecx, kRecordSize);
+  auto record = context.ReadSecret(context.in().ecx, kPasswordRecordSize);
   if (!record) return zenti_status::kInvalidParameter;
   uint8_t status = zenti_status::kInvalidParameter;
   const uint8_t request = bytes::Get8(*record, kRequestOffset);
-  if (!bytes::HasAscii(*record, 0, "$PASSWDI") || bytes::Get32(*record, 8) != kRecordSize) {
+  if (!bytes::HasAscii(*record, 0, "$PASSWDI") || bytes::Get32(*record, 8) != kPasswordRecordSize) {
     status = zenti_status::kIncorrectFormat;
   } else if (request == kStatusRequest) {
     ++password.statusQueries;

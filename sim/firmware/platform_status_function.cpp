@@ -9,7 +9,7 @@ namespace sim {
 namespace {
 
 constexpr uint32_t kToolInformationSize = 18;
-constexpr size_t kAnswerSize = 1024;
+constexpr size_t kPlatformStatusAnswerSize = 1024;
 
 void PutCommandFilter(std::span<uint8_t> answer, const CommandFilter &filter) {
   bytes::Bytes block(12, 0);
@@ -30,7 +30,7 @@ uint8_t PlatformStatusFunction(ZentiCallContext &context) {
     return zenti_status::kInvalidParameter;
 
   const Board &board = context.board();
-  bytes::Bytes answer(kAnswerSize, 0);
+  bytes::Bytes answer(kPlatformStatusAnswerSize, 0);
   bytes::Put8(answer, 0, board.power.acPresent ? 1 : 0);
   bytes::Put8(answer, 1, board.power.batteryPresent ? board.power.batteryPercent : 0);
   bytes::Put8(answer, 2, board.power.batteryBound);

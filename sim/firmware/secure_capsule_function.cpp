@@ -14,9 +14,9 @@
 namespace sim {
 namespace {
 
-constexpr uint32_t kTableSize = 8 + 512 * 16;
+constexpr uint32_t kCapsuleTableSize = 8 + 512 * 16;
 constexpr uint32_t kFlagBlockSize = 9;
-constexpr uint32_t kMostPieces = 512;
+constexpr uint32_t kCapsuleMostPieces = 512;
 constexpr uint8_t kEspMethod = 0x01;
 
 // The capsule file on the first volume that holds one.
@@ -41,7 +41,7 @@ bool SignatureChecks(const SecureFlash &secure, const std::vector<uint8_t> &caps
 uint8_t SecureCapsuleFunction(ZentiCallContext &context) {
   SecureFlash &secure = context.board().secureFlash;
   if (!secure.supported) return zenti_status::kNotSupported;
-  auto table = context.Read(context.in().esi, kTableSize);
+  auto table = context.Read(context.in().esi, kCapsuleTableSize);
   auto flags = context.Read(context.in().edi, kFlagBlockSize);
   if (!table || !flags) return zenti_status::kInvalidParameter;
   if (!bytes::HasAscii(*flags, 0, "$EXT") || bytes::Get32(*flags, 4) != kFlagBlockSize)
@@ -54,10 +54,10 @@ uint8_t SecureCapsuleFunction(ZentiCallContext &context) {
   context.Write(context.in().edi, answer);
 
   const uint32_t count = bytes::Get32(*table, 0);
-  for (uint32_t i = 0; i < count && i < kMostPieces; ++i)
+  for (uint32_t i = 0; i < count && i < kCapsuleMostPieces; ++i)
     call.pieces.push_back({bytes::Get64(*table, 8 + i * 16), bytes::Get64(*table, 16 + i * 16)});
   secure.calls.push_back(call);
-  if (count > kMostPieces) return zenti_status::kInvalidParameter;
+  if (count > kCapsuleMostPieces) return zenti_status::kInvalidParameter;
   if (call.capsuleSize == 0) return zenti_status::kSuccess;
 
   ReceivedCapsule received;

@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 
 constexpr uint32_t kAddressesSize = 12;
-constexpr uint32_t kTableSize = 4096;
+constexpr uint32_t kSettingsTableSize = 4096;
 constexpr std::string_view kClosing = "55AA";
 
 struct Table {
@@ -52,7 +52,7 @@ uint8_t SettingsTablesFunction(ZentiCallContext &context) {
   if (!addresses) return zenti_status::kInvalidParameter;
   Table tables[3];
   for (size_t i = 0; i < 3; ++i) {
-    auto raw = context.Read(bytes::Get32(*addresses, i * 4), kTableSize);
+    auto raw = context.Read(bytes::Get32(*addresses, i * 4), kSettingsTableSize);
     if (!raw) return zenti_status::kInvalidParameter;
     tables[i] = EntriesOf(*raw);
   }

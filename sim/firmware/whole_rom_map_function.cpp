@@ -7,14 +7,14 @@
 namespace sim {
 namespace {
 
-constexpr size_t kAnswerSize = 3328;
+constexpr size_t kRomMapAnswerSize = 3328;
 constexpr size_t kItemSize = 13;
-constexpr uint8_t kEndOfList = 0xFF;
+constexpr uint8_t kRomMapEndOfList = 0xFF;
 
 }  // namespace
 
 uint8_t WholeRomMapFunction(ZentiCallContext &context) {
-  bytes::Bytes answer(kAnswerSize, 0);
+  bytes::Bytes answer(kRomMapAnswerSize, 0);
   size_t offset = 0;
   for (const RomRegion &region : context.board().flash.wholeRomMap) {
     if (offset + kItemSize > answer.size()) break;  // the rest does not fit the answer
@@ -24,7 +24,7 @@ uint8_t WholeRomMapFunction(ZentiCallContext &context) {
     bytes::Put32(answer, offset + 9, region.attributes);
     offset += kItemSize;
   }
-  if (offset < answer.size()) answer[offset] = kEndOfList;
+  if (offset < answer.size()) answer[offset] = kRomMapEndOfList;
   if (!context.Write(context.in().edi, answer)) return zenti_status::kInvalidParameter;
   return zenti_status::kSuccess;
 }

@@ -7,32 +7,32 @@
 namespace sim {
 namespace {
 
-using Instance = ProtocolInstance<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL, ConsoleOut>;
+using ConsoleOutInstance = ProtocolInstance<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL, ConsoleOut>;
 
-EFI_STATUS EFIAPI ResetMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, BOOLEAN) { return Instance::From(This)->Reset(); }
+EFI_STATUS EFIAPI ResetMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, BOOLEAN) { return ConsoleOutInstance::From(This)->Reset(); }
 EFI_STATUS EFIAPI OutputStringMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, CHAR16 *text) {
-  return Instance::From(This)->OutputString(text);
+  return ConsoleOutInstance::From(This)->OutputString(text);
 }
 EFI_STATUS EFIAPI TestStringMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *, CHAR16 *text) {
   return text == nullptr ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
 }
 EFI_STATUS EFIAPI QueryModeMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, UINTN mode, UINTN *columns, UINTN *rows) {
-  return Instance::From(This)->QueryMode(mode, columns, rows);
+  return ConsoleOutInstance::From(This)->QueryMode(mode, columns, rows);
 }
 EFI_STATUS EFIAPI SetModeMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, UINTN mode) {
-  return Instance::From(This)->SetMode(mode);
+  return ConsoleOutInstance::From(This)->SetMode(mode);
 }
 EFI_STATUS EFIAPI SetAttributeMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, UINTN attribute) {
-  return Instance::From(This)->SetAttribute(attribute);
+  return ConsoleOutInstance::From(This)->SetAttribute(attribute);
 }
 EFI_STATUS EFIAPI ClearScreenMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This) {
-  return Instance::From(This)->ClearScreen();
+  return ConsoleOutInstance::From(This)->ClearScreen();
 }
 EFI_STATUS EFIAPI SetCursorPositionMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, UINTN column, UINTN row) {
-  return Instance::From(This)->SetCursorPosition(column, row);
+  return ConsoleOutInstance::From(This)->SetCursorPosition(column, row);
 }
 EFI_STATUS EFIAPI EnableCursorMember(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL *This, BOOLEAN visible) {
-  return Instance::From(This)->EnableCursor(visible);
+  return ConsoleOutInstance::From(This)->EnableCursor(visible);
 }
 
 std::string Format(const char *format, uint32_t a, uint32_t b = 0) {

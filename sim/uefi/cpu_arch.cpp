@@ -5,10 +5,10 @@
 namespace sim {
 namespace {
 
-using Instance = ProtocolInstance<EFI_CPU_ARCH_PROTOCOL, CpuArch>;
+using CpuArchInstance = ProtocolInstance<EFI_CPU_ARCH_PROTOCOL, CpuArch>;
 
 EFI_STATUS EFIAPI GetTimerValueMember(EFI_CPU_ARCH_PROTOCOL *This, UINT32 Index, UINT64 *Value, UINT64 *Period) {
-  return Instance::From(This)->GetTimerValue(Index, Value, Period);
+  return CpuArchInstance::From(This)->GetTimerValue(Index, Value, Period);
 }
 EFI_STATUS EFIAPI FlushDataCache(EFI_CPU_ARCH_PROTOCOL *, EFI_PHYSICAL_ADDRESS, UINT64, EFI_CPU_FLUSH_TYPE) {
   return EFI_SUCCESS;

@@ -5,15 +5,15 @@
 namespace sim {
 namespace {
 
-using Instance = ProtocolInstance<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL, PciConfigSpace>;
+using PciInstance = ProtocolInstance<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL, PciConfigSpace>;
 
 EFI_STATUS EFIAPI PciRead(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *This, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH Width,
                           UINT64 Address, UINTN Count, VOID *Buffer) {
-  return Instance::From(This)->Access(false, Width, Address, Count, Buffer);
+  return PciInstance::From(This)->Access(false, Width, Address, Count, Buffer);
 }
 EFI_STATUS EFIAPI PciWrite(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *This, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH Width,
                            UINT64 Address, UINTN Count, VOID *Buffer) {
-  return Instance::From(This)->Access(true, Width, Address, Count, Buffer);
+  return PciInstance::From(This)->Access(true, Width, Address, Count, Buffer);
 }
 EFI_STATUS EFIAPI Unsupported(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL *, EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL_WIDTH, UINT64, UINTN,
                               VOID *) {

@@ -32,7 +32,7 @@ struct WriteCase {
 
 void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
 
-const WriteCase kCases[] = {
+const WriteCase kWriteCases[] = {
     {.name = "equal", .flashHoldsImage = true, .action = u'S', .reads = 1, .writes = 0,
      .trace = "Data mactch, skip this block"},
     {.name = "different", .action = u'V', .reads = 2, .writes = 1, .trace = "Verify OK"},
@@ -114,6 +114,6 @@ TEST_P(WriteRomTest, OneBlock) {
   EXPECT_EQ(Console().find("Error: ZENTI 15h failed.") != std::string::npos, c.zentiError) << Console();
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, WriteRomTest, ::testing::ValuesIn(kCases), CaseName<WriteCase>);
+INSTANTIATE_TEST_SUITE_P(Outcomes, WriteRomTest, ::testing::ValuesIn(kWriteCases), CaseName<WriteCase>);
 
 }  // namespace

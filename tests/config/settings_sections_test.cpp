@@ -64,6 +64,7 @@ const FieldCase kFieldCases[] = {
     {"[PreFlash]\nEraseDataType=0x10", FIELD(IniSettings.PreFlash.EraseDataType[0]), 0x10},
     {"[PreFlash]\nEraseDataType=1G", FIELD(IniSettings.PreFlash.EraseDataType[0]), 0},
 };
+#undef FIELD
 
 TEST_F(SettingsSectionsTest, FieldsAfterOneLoad) {
   for (const FieldCase &Case : kFieldCases) {

@@ -16,7 +16,7 @@ using ::testing::HasSubstr;
 constexpr uint8_t k32h = 0x32;
 constexpr const char *kIndent = "                           ";
 
-Bytes Image(uint32_t size, uint8_t seed) {
+Bytes PatternedImage(uint32_t size, uint8_t seed) {
   Bytes image(size);
   for (uint32_t i = 0; i < size; ++i) image[i] = static_cast<uint8_t>(seed + i * 31 + i / 253);
   return image;
@@ -62,7 +62,7 @@ TEST_P(SubRegionTest, IsWrittenOnceWithItsFunctionCode) {
   const SubRegion &s = GetParam();
   board.reservedMemory.source = sim::ReservedMemory::Source::None;  // one call with the whole image
   Open();
-  const Bytes image = Image(0x3000, s.function);
+  const Bytes image = PatternedImage(0x3000, s.function);
   ASSERT_TRUE(s.update(image));
   ASSERT_EQ(handler().CountCalls(k32h), 1u);
   const Bytes setting = Setting(0);
@@ -90,7 +90,7 @@ TEST_P(SubRegionTest, AFirmwareErrorCodeFailsIt) {
   const SubRegion &s = GetParam();
   board.me.imageBiosStatus[s.function] = 0x2214;
   Open();
-  EXPECT_FALSE(s.update(Image(0x100, 1)));
+  EXPECT_FALSE(s.update(PatternedImage(0x100, 1)));
   EXPECT_THAT(Console(), HasSubstr("\r\nError: Update Intel native ME failed!\r\nBIOS return status code 0x2214 (8724).\r\n"));
   EXPECT_THAT(Console(), HasSubstr(Line("\r\n", std::string("Update ") + s.lineName + " failed!", "\r\n")));
   EXPECT_THAT(Console(), HasSubstr("(Update filed)"));
@@ -104,7 +104,7 @@ const EFI_GUID kOemId = {0x11223344, 0x5566, 0x7788, {0x99, 0xAA, 0xBB, 0xCC, 0x
 TEST_F(MeUpdateTest, NativeMeIsPolledToOneHundredPercent) {
   board.me.progress = {{10, 0}, {50, 0}, {100, 0}};
   Open();
-  const Bytes image = Image(0x2000, 7);
+  const Bytes image = PatternedImage(0x2000, 7);
   ASSERT_TRUE(UpdateNativeMe(image.data(), 0x2000, &kOemId, FALSE));
   EXPECT_EQ(live().me.queries, 3u);
   const Bytes setting = Setting(0);
@@ -129,7 +129,7 @@ TEST_F(MeUpdateTest, AStalledProgressIsWaitedFor) {
   board.me.progress = std::vector<sim::MeProgressStep>(30, {40, 0});
   board.me.progress.push_back({100, 0});
   Open();
-  const Bytes image = Image(0x100, 7);
+  const Bytes image = PatternedImage(0x100, 7);
   ASSERT_TRUE(UpdateNativeMe(image.data(), 0x100, &kOemId, FALSE));
   EXPECT_EQ(live().me.queries, 31u) << "the poll has no count limit";
 }
@@ -137,7 +137,7 @@ TEST_F(MeUpdateTest, AStalledProgressIsWaitedFor) {
 TEST_F(MeUpdateTest, AFailingProgressFailsTheUpdate) {
   board.me.progress = {{30, 0}, {0, 0x2001}};
   Open();
-  const Bytes image = Image(0x100, 7);
+  const Bytes image = PatternedImage(0x100, 7);
   EXPECT_FALSE(UpdateNativeMe(image.data(), 0x100, &kOemId, FALSE));
   EXPECT_EQ(live().me.queries, 2u);
   const std::string console = Console();
@@ -151,7 +151,7 @@ TEST_F(MeUpdateTest, AFailedWriteAsksForNoProgressAndPausesWhenAsked) {
   Open();
   handler().SetStanding(k32h, sim::ScriptStep::Status(0x03));
   platform.Keys().PushText(u"x");
-  const Bytes image = Image(0x100, 7);
+  const Bytes image = PatternedImage(0x100, 7);
   EXPECT_FALSE(UpdateNativeMe(image.data(), 0x100, NULL, TRUE));
   EXPECT_EQ(handler().CountCalls(k32h), 1u) << "a status other than EFh is not retried by TriggerSmi";
   EXPECT_THAT(Console(), HasSubstr(Line("\r\n", "Update Native ME failed!", "\r\nPress any key to continue...\r\n")));
@@ -161,7 +161,7 @@ TEST_F(MeUpdateTest, AFailedWriteAsksForNoProgressAndPausesWhenAsked) {
 
 TEST_F(MeUpdateTest, ReservedMemorySendsTheImageInChunks) {
   Open();
-  const Bytes image = Image(0x70000, 3);
+  const Bytes image = PatternedImage(0x70000, 3);
   ASSERT_TRUE(SMI_WriteIntelNativeMe(image.data(), 0x70000, &kOemId));
   const auto calls = handler().CallsTo(k32h);
   ASSERT_EQ(calls.size(), 3u) << "more than twice the capsule buffer";
@@ -185,7 +185,7 @@ TEST_F(MeUpdateTest, AnErrorOnTheSecondChunkStopsAtOnce) {
   Open();
   handler().Script(k32h, {sim::ScriptStep::Answer()});
   handler().SetStanding(k32h, sim::ScriptStep::Status(0x30));
-  const Bytes image = Image(0x70000, 3);
+  const Bytes image = PatternedImage(0x70000, 3);
   EXPECT_FALSE(SMI_WriteIntelNativeMe(image.data(), 0x70000, &kOemId));
   EXPECT_EQ(handler().CountCalls(k32h), 2u);
   EXPECT_THAT(Console(), HasSubstr("<=== Zenti_32hMulti (BIOS return not success)"));

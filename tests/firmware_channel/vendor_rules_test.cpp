@@ -30,12 +30,12 @@ std::string Differences(const VendorRules &r) {
   return text;
 }
 
-struct VendorCase {
+struct VendorRuleCase {
   uint16_t vendor;
   const char *rules;
 };
 
-class VendorRulesTest : public ChannelTest, public ::testing::WithParamInterface<VendorCase> {};
+class VendorRulesTest : public ChannelTest, public ::testing::WithParamInterface<VendorRuleCase> {};
 
 // Before 10h answers, both identities are the host bridge's subsystem vendor.
 TEST_P(VendorRulesTest, RowOfEachVendor) {
@@ -48,14 +48,14 @@ TEST_P(VendorRulesTest, RowOfEachVendor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VendorRulesTest,
-    ::testing::Values(VendorCase{0x7A3D,
+    ::testing::Values(VendorRuleCase{0x7A3D,
                                  "QuorPower CapsuleRunSkipsPowerCheck ShellRunChecksPassword QuorPassword "
                                  "HoldsLastScreen TakesMultiSkuCapsules QuorImageChecks"},
-                      VendorCase{0x7A4E, "KelmiraPower"},
-                      VendorCase{0x7A51, "EcLastActionFromCompletion ProfileRegionHoldsFirmwareVolume"},
-                      VendorCase{0x7A73, "EcImageHasVersionTrailer"},
-                      VendorCase{0x7A62, "AlpAlwaysAllowed OverrideTakesOemvOptions SecureFlashAllowsOemvOptions"},
-                      VendorCase{0x7A84, ""}, VendorCase{0x1234, ""}),
+                      VendorRuleCase{0x7A4E, "KelmiraPower"},
+                      VendorRuleCase{0x7A51, "EcLastActionFromCompletion ProfileRegionHoldsFirmwareVolume"},
+                      VendorRuleCase{0x7A73, "EcImageHasVersionTrailer"},
+                      VendorRuleCase{0x7A62, "AlpAlwaysAllowed OverrideTakesOemvOptions SecureFlashAllowsOemvOptions"},
+                      VendorRuleCase{0x7A84, ""}, VendorRuleCase{0x1234, ""}),
     [](const auto &info) { return "Vendor" + std::to_string(info.param.vendor); });
 
 TEST_F(ChannelTest, PlatformRulesFollowTheFirmwaresVendorAndPciRulesTheHostBridge) {

@@ -16,7 +16,7 @@ namespace {
 using image_builders::MultiSkuCapsuleBuilder;
 using image_builders::RomImageBuilder;
 
-Bytes Rom(const std::string &model) {
+Bytes PackageRom(const std::string &model) {
   return RomImageBuilder(0x600).bvdt({.version = "1.0", .modelName = model}).build();
 }
 
@@ -39,12 +39,12 @@ TEST_F(MultiSkuPackage, TakesTheImageOfTheBoardsModel) {
   board.identity.modelName = u"TRV-15";
   Open();
   MultiSkuCapsuleBuilder capsule;
-  capsule.image(Rom("TRV-14")).image(Rom("trv-15")).image(Rom("TRV-15"));
+  capsule.image(PackageRom("TRV-14")).image(PackageRom("trv-15")).image(PackageRom("TRV-15"));
   Hold(capsule.build());
   UINT8 *const held = image;
   CheckAndSetMultiSkuPackage(&image, &size);
   ASSERT_NE(image, held);
-  EXPECT_EQ(Bytes(image, image + size), Rom("TRV-15"));
+  EXPECT_EQ(Bytes(image, image + size), PackageRom("TRV-15"));
   EXPECT_TRUE(ConsoleHas("There are [3] BIOS images in multi-SKU capsule"));
   EXPECT_TRUE(ConsoleHas("Get matched BIOS in mult-SKU capsule"));
 }
@@ -52,7 +52,7 @@ TEST_F(MultiSkuPackage, TakesTheImageOfTheBoardsModel) {
 TEST_F(MultiSkuPackage, LeavesTheImageWithoutAMatch) {
   board.identity.modelName = u"TRV-15";
   Open();
-  const Bytes file = MultiSkuCapsuleBuilder().image(Bytes(0x100, 0xFF)).image(Rom("TRV-14")).build();
+  const Bytes file = MultiSkuCapsuleBuilder().image(Bytes(0x100, 0xFF)).image(PackageRom("TRV-14")).build();
   Hold(file);
   UINT8 *const held = image;
   CheckAndSetMultiSkuPackage(&image, &size);
@@ -63,7 +63,7 @@ TEST_F(MultiSkuPackage, LeavesTheImageWithoutAMatch) {
 
 TEST_F(MultiSkuPackage, LeavesAPlainImageAndAsksNothing) {
   Open();
-  const Bytes rom = Rom("TRV Simulated 14");
+  const Bytes rom = PackageRom("TRV Simulated 14");
   Hold(rom);
   const size_t calls = handler().Calls().size();
   CheckAndSetMultiSkuPackage(&image, &size);
@@ -75,7 +75,7 @@ TEST_F(MultiSkuPackage, LeavesAPlainImageAndAsksNothing) {
 TEST_F(MultiSkuPackage, LeavesTheImageWhenTheBoardCannotBeAsked) {
   Open();
   handler().SetStanding(0x11, sim::ScriptStep::Status(0x01));
-  const Bytes file = MultiSkuCapsuleBuilder().image(Rom("TRV Simulated 14")).build();
+  const Bytes file = MultiSkuCapsuleBuilder().image(PackageRom("TRV Simulated 14")).build();
   Hold(file);
   CheckAndSetMultiSkuPackage(&image, &size);
   EXPECT_EQ(Bytes(image, image + size), file);

@@ -13,7 +13,7 @@ namespace {
 using sim_ec::EcEvent;
 using sim_ec::EcOp;
 
-constexpr uint32_t kBlock = 0x10000;
+constexpr uint32_t kFlashBlock = 0x10000;
 
 std::string Repeat(const std::string& text, int times) {
   std::string all;
@@ -97,8 +97,8 @@ TEST(FlashRun, GoldenRunOfA65537ByteImageOnAFourBlockEc) {
   EXPECT_EQ(run.out, expected);
 
   const std::vector<uint8_t>& flash = sim.ec().flash().bytes();
-  EXPECT_EQ(Slice(flash, 0, 2 * kBlock), ec_test::Padded(image));
-  EXPECT_EQ(Slice(flash, 2 * kBlock, 2 * kBlock), Slice(old_flash, 2 * kBlock, 2 * kBlock));
+  EXPECT_EQ(Slice(flash, 0, 2 * kFlashBlock), ec_test::Padded(image));
+  EXPECT_EQ(Slice(flash, 2 * kFlashBlock, 2 * kFlashBlock), Slice(old_flash, 2 * kFlashBlock, 2 * kFlashBlock));
 
   EXPECT_EQ(Milestones(sim.log()),
             (std::vector<std::string>{
@@ -121,14 +121,14 @@ TEST(FlashRun, GoldenRunOfA65537ByteImageOnAFourBlockEc) {
 // quits flash mode and shuts down.
 TEST(FlashRun, SectorThatWillNotEraseIsReportedAndTheRunGoesOn) {
   ec_test::TempDir dir;
-  const std::vector<uint8_t> image = ec_test::MakeImage(2 * kBlock);
+  const std::vector<uint8_t> image = ec_test::MakeImage(2 * kFlashBlock);
   const std::string path = dir.Write("ec.bin", image);
   sim_ec::EcMachine sim(4);
-  const uint32_t first_bad = kBlock + 9 * 256 + 5;    // block 1, row 9, column 5
-  const uint32_t second_bad = kBlock + 10 * 256 + 16;  // block 1, row 10, column 10h
+  const uint32_t first_bad = kFlashBlock + 9 * 256 + 5;    // block 1, row 9, column 5
+  const uint32_t second_bad = kFlashBlock + 10 * 256 + 16;  // block 1, row 10, column 10h
   sim.ec().flash().bytes()[first_bad] = 0x00;
   sim.ec().flash().bytes()[second_bad] = 0x00;
-  sim.ec().flash().FailEraseAt(kBlock + 8 * 256);  // the sector of rows 8 to 11
+  sim.ec().flash().FailEraseAt(kFlashBlock + 8 * 256);  // the sector of rows 8 to 11
   ASSERT_NE(image[first_bad], 0);
   ASSERT_NE(image[second_bad], 0);
 
@@ -167,7 +167,7 @@ TEST(FlashRun, SectorThatWillNotEraseIsReportedAndTheRunGoesOn) {
 // group, and the verify gives block, row and column of the byte.
 TEST(FlashRun, ByteThatReadsBackWrongFailsBlankCheckAndVerify) {
   ec_test::TempDir dir;
-  const std::vector<uint8_t> image = ec_test::MakeImage(kBlock);
+  const std::vector<uint8_t> image = ec_test::MakeImage(kFlashBlock);
   const std::string path = dir.Write("ec.bin", image);
   sim_ec::EcMachine sim(4);
   sim.ec().flash().CorruptReadAt(0x105, 0x01);  // block 0, row 1, column 5
@@ -190,7 +190,7 @@ TEST(FlashRun, ByteThatReadsBackWrongFailsBlankCheckAndVerify) {
 // next block's first mark, while the block itself is the one marked Bad.
 TEST(FlashRun, FaultInALastRowShowsInTheNextBlocksFirstMark) {
   ec_test::TempDir dir;
-  const std::vector<uint8_t> image = ec_test::MakeImage(2 * kBlock);
+  const std::vector<uint8_t> image = ec_test::MakeImage(2 * kFlashBlock);
   const std::string path = dir.Write("ec.bin", image);
   sim_ec::EcMachine sim(4);
   const uint32_t bad = 255 * 256 + 7;  // block 0, row 255, column 7
@@ -218,7 +218,7 @@ TEST(FlashRun, FaultInALastRowShowsInTheNextBlocksFirstMark) {
 // An empty image, or one larger than the 4 blocks the EC can hold, is refused
 // before any port is touched.
 TEST(FlashRun, ImageOfNoBytesOrMoreThan256KiBIsRefusedBeforePortAccess) {
-  for (const size_t size : {size_t{0}, size_t{4 * kBlock + 1}, size_t{8 * kBlock}}) {
+  for (const size_t size : {size_t{0}, size_t{4 * kFlashBlock + 1}, size_t{8 * kFlashBlock}}) {
     SCOPED_TRACE(size);
     ec_test::TempDir dir;
     const std::string path = dir.Write("ec.bin", ec_test::MakeImage(size));

@@ -103,7 +103,7 @@ TEST_P(Options, ExitCodeConsoleAndCommands) {
   EXPECT_EQ(log.back(), "shell sudo shutdown -h now");
 }
 
-const OptionCase kCases[] = {
+const OptionCase kOptionCases[] = {
     // Start-up refusals: nothing reaches the ports.
     {"NoImageOption", {}, 1, "Error in opening file (no -f or --filename given)"},
     {"OnlySlashOptions", {"/f8"}, 1, "Error in opening file (no -f or --filename given)"},
@@ -160,7 +160,7 @@ const OptionCase kCases[] = {
      0, "Rom Size(256)K", 4},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dravin64, Options, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Dravin64, Options, ::testing::ValuesIn(kOptionCases),
                          [](const ::testing::TestParamInfo<OptionCase>& info) { return info.param.name; });
 
 // The pairs 68h/6Ch and 6Ah/6Eh lie outside 60h..67h: their ports are asked

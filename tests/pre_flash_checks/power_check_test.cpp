@@ -37,7 +37,7 @@ void PrintTo(const PowerCase &c, std::ostream *out) { *out << c.name; }
 const std::vector<uint8_t> kNone = {};
 const uint8_t AC = CMD_NO_AC_CHECK, AB = CMD_BATTERY_CHECK, FORCEIT = CMD_FORCE_IT;
 
-const PowerCase kCases[] = {
+const PowerCase kPowerCases[] = {
     // Default rules: a box in the short form unless both tests are due.
     {"DefaultAcPresent", kDefault, true, true, 80, 20, 1, 0, 255, kNone, Answer::None, true, ""},
     {"DefaultNoAc", kDefault, false, true, 80, 20, 1, 0, 255, kNone, Answer::None, false, boxes::ShortNoAc()},
@@ -108,7 +108,7 @@ TEST_P(PowerDecision, ShowsTheBoxOfTheRules) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PowerDecision, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, PowerDecision, ::testing::ValuesIn(kPowerCases),
                          [](const ::testing::TestParamInfo<PowerCase> &info) { return info.param.name; });
 
 TEST_F(ChannelTest, PowerCheckTracesItsRuleSetAndLogsTheDecision) {

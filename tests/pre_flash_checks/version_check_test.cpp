@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint16_t kDefault = 0x7A84, kQuor = 0x7A3D;
+constexpr uint16_t kDefaultVendor = 0x7A84, kQuorVendor = 0x7A3D;
 enum class Firmware { Passes, Refuses, Fails, NoFunction };
 constexpr UINT8 NOT_DUE = 0xFF;
 
@@ -39,54 +39,54 @@ void PrintTo(const VersionCheckCase &c, std::ostream *out) { *out << c.name; }
 
 constexpr Firmware PASS = Firmware::Passes, REFUSE = Firmware::Refuses, FAIL = Firmware::Fails;
 
-const VersionCheckCase kCases[] = {
+const VersionCheckCase kVersionCheckCases[] = {
     // Flag 0 to 2: the driver compares; the firmware only when CheckByBios.
-    {"Flag0Off", kDefault, 0, 0, true, false, nullptr, false, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
-    {"Flag1Newer", kDefault, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "1.01.00", VERSION_NEWER, 0},
-    {"Flag1Older", kDefault, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00", VERSION_OLDER, 0},
-    {"Flag1SameRefused", kDefault, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "1.00.00",
+    {"Flag0Off", kDefaultVendor, 0, 0, true, false, nullptr, false, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
+    {"Flag1Newer", kDefaultVendor, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "1.01.00", VERSION_NEWER, 0},
+    {"Flag1Older", kDefaultVendor, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00", VERSION_OLDER, 0},
+    {"Flag1SameRefused", kDefaultVendor, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "1.00.00",
      VERSION_SAME_NOT_ALLOWED, 0},
-    {"Flag1SameAllowedBySwitch", kDefault, 1, 0, false, true, nullptr, false, PASS, "1.00.00", "1.00.00",
+    {"Flag1SameAllowedBySwitch", kDefaultVendor, 1, 0, false, true, nullptr, false, PASS, "1.00.00", "1.00.00",
      VERSION_SAME, 0},
-    {"Flag1CheckByBiosRefuses", kDefault, 1, 1, false, false, nullptr, false, REFUSE, "1.00.00", "1.01.00",
+    {"Flag1CheckByBiosRefuses", kDefaultVendor, 1, 1, false, false, nullptr, false, REFUSE, "1.00.00", "1.01.00",
      VERSION_NOT_ALLOWED_BY_BIOS, 1},
-    {"Flag1CheckByBiosFails", kDefault, 1, 1, false, false, nullptr, false, FAIL, "1.00.00", "1.01.00",
+    {"Flag1CheckByBiosFails", kDefaultVendor, 1, 1, false, false, nullptr, false, FAIL, "1.00.00", "1.01.00",
      VERSION_ZENTI_FAILED, 1},
-    {"Flag1CheckByBiosPassesThenCompares", kDefault, 1, 1, false, false, nullptr, false, PASS, "1.00.00",
+    {"Flag1CheckByBiosPassesThenCompares", kDefaultVendor, 1, 1, false, false, nullptr, false, PASS, "1.00.00",
      "0.90.00", VERSION_OLDER, 1},
     // 45h not supported (EFh, nothing taken): the version passes the firmware.
-    {"Flag1WithoutTheFunction", kDefault, 1, 1, false, false, nullptr, false, Firmware::NoFunction, "1.00.00",
+    {"Flag1WithoutTheFunction", kDefaultVendor, 1, 1, false, false, nullptr, false, Firmware::NoFunction, "1.00.00",
      "0.90.00", VERSION_OLDER, 0},
-    {"Flag2SwitchOff", kDefault, 2, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
-    {"Flag2SwitchOn", kDefault, 2, 0, true, false, nullptr, false, PASS, "1.00.00", "0.90.00", VERSION_OLDER, 0},
+    {"Flag2SwitchOff", kDefaultVendor, 2, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
+    {"Flag2SwitchOn", kDefaultVendor, 2, 0, true, false, nullptr, false, PASS, "1.00.00", "0.90.00", VERSION_OLDER, 0},
     // Flag 3: the firmware alone decides; 4: the firmware, then the driver.
-    {"Flag3FirmwarePassesAnOlder", kDefault, 3, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00",
+    {"Flag3FirmwarePassesAnOlder", kDefaultVendor, 3, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00",
      VERSION_INVALID, 1},
-    {"Flag3FirmwareRefuses", kDefault, 3, 0, false, false, nullptr, false, REFUSE, "1.00.00", "1.01.00",
+    {"Flag3FirmwareRefuses", kDefaultVendor, 3, 0, false, false, nullptr, false, REFUSE, "1.00.00", "1.01.00",
      VERSION_NOT_ALLOWED_BY_BIOS, 1},
-    {"Flag4BothOlder", kDefault, 4, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00", VERSION_OLDER, 1},
-    {"Flag4FirmwareFails", kDefault, 4, 0, false, false, nullptr, false, FAIL, "1.00.00", "0.90.00",
+    {"Flag4BothOlder", kDefaultVendor, 4, 0, false, false, nullptr, false, PASS, "1.00.00", "0.90.00", VERSION_OLDER, 1},
+    {"Flag4FirmwareFails", kDefaultVendor, 4, 0, false, false, nullptr, false, FAIL, "1.00.00", "0.90.00",
      VERSION_ZENTI_FAILED, 1},
-    {"Flag5Invalid", kDefault, 5, 0, true, false, nullptr, false, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
-    {"McTurnsItOff", kDefault, 1, 1, true, false, nullptr, true, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
+    {"Flag5Invalid", kDefaultVendor, 5, 0, true, false, nullptr, false, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
+    {"McTurnsItOff", kDefaultVendor, 1, 1, true, false, nullptr, true, PASS, "1.00.00", "0.90.00", NOT_DUE, 0},
     // Versions no comparison can use pass.
-    {"BoardNotAvailable", kDefault, 1, 0, false, false, nullptr, false, PASS, "n/A", "0.90.00", VERSION_INVALID, 0},
-    {"ImageEmpty", kDefault, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "", VERSION_INVALID, 0},
-    {"ImageNotAvailableReadsAsZero", kDefault, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "N/A",
+    {"BoardNotAvailable", kDefaultVendor, 1, 0, false, false, nullptr, false, PASS, "n/A", "0.90.00", VERSION_INVALID, 0},
+    {"ImageEmpty", kDefaultVendor, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "", VERSION_INVALID, 0},
+    {"ImageNotAvailableReadsAsZero", kDefaultVendor, 1, 0, false, false, nullptr, false, PASS, "1.00.00", "N/A",
      VERSION_OLDER, 0},
-    {"LongVersionsAreCut", kDefault, 1, 0, false, true, nullptr, false, PASS, std::string(255, '7'),
+    {"LongVersionsAreCut", kDefaultVendor, 1, 0, false, true, nullptr, false, PASS, std::string(255, '7'),
      std::string(255, '7') + "1", VERSION_SAME, 0},
     // The format rule in place of the default one.
-    {"FormatIgnoresTheFirstPiece", kDefault, 1, 0, false, false, "X.NN.NN", false, PASS, "1.00.05", "2.00.04",
+    {"FormatIgnoresTheFirstPiece", kDefaultVendor, 1, 0, false, false, "X.NN.NN", false, PASS, "1.00.05", "2.00.04",
      VERSION_OLDER, 0},
-    {"FormatSameRefused", kDefault, 1, 0, false, false, "N.NN.NN", false, PASS, "1.00.05", "1.00.05",
+    {"FormatSameRefused", kDefaultVendor, 1, 0, false, false, "N.NN.NN", false, PASS, "1.00.05", "1.00.05",
      VERSION_SAME_NOT_ALLOWED, 0},
-    {"FormatLengthWrong", kDefault, 1, 0, false, false, "NN.NN", false, PASS, "1.00.05", "1.00.06",
+    {"FormatLengthWrong", kDefaultVendor, 1, 0, false, false, "NN.NN", false, PASS, "1.00.05", "1.00.06",
      VERSION_FORMAT_INVALID, 0},
     // Quor: always due, -mc or not; the driver compares, the firmware is
     // asked by the whole check instead.
-    {"QuorAlwaysDue", kQuor, 0, 1, false, false, nullptr, true, REFUSE, "1.00.00", "0.90.00", VERSION_OLDER, 0},
-    {"QuorFlag3StillCompares", kQuor, 3, 0, false, false, nullptr, false, REFUSE, "1.00.00", "1.01.00",
+    {"QuorAlwaysDue", kQuorVendor, 0, 1, false, false, nullptr, true, REFUSE, "1.00.00", "0.90.00", VERSION_OLDER, 0},
+    {"QuorFlag3StillCompares", kQuorVendor, 3, 0, false, false, nullptr, false, REFUSE, "1.00.00", "1.01.00",
      VERSION_NEWER, 0},
 };
 
@@ -126,7 +126,7 @@ TEST_P(VersionCheck, DecidesWhoComparesAndWhatComesOut) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VersionCheck, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, VersionCheck, ::testing::ValuesIn(kVersionCheckCases),
                          [](const ::testing::TestParamInfo<VersionCheckCase> &info) { return info.param.name; });
 
 TEST_F(ChannelTest, VersionCheckLogsTheVersionsTheRuleAndItsResult) {

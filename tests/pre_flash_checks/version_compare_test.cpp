@@ -27,7 +27,7 @@ struct VersionCase {
 };
 void PrintTo(const VersionCase &c, std::ostream *out) { *out << c.name; }
 
-const VersionCase kCases[] = {
+const VersionCase kVersionRuleCases[] = {
     // Default rule: numbers between dots, at least four digits each.
     {"Equal", nullptr, "1.05", "1.05", SAME},
     {"NewerByNumberNotByText", nullptr, "1.10", "1.9", NEWER},
@@ -75,7 +75,7 @@ TEST_P(VersionRule, ComparesNewWithCurrent) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VersionRule, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, VersionRule, ::testing::ValuesIn(kVersionRuleCases),
                          [](const ::testing::TestParamInfo<VersionCase> &info) { return info.param.name; });
 
 }  // namespace

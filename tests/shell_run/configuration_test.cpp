@@ -29,7 +29,7 @@ struct ConfigCase {
 };
 void PrintTo(const ConfigCase &c, std::ostream *out) { *out << c.name; }
 
-constexpr const char *kBanner = "\r\n\r\n                Pelmor KESTRO Flash Utility Version 2.06\r\n";
+constexpr const char *kConfigBanner = "\r\n\r\n                Pelmor KESTRO Flash Utility Version 2.06\r\n";
 
 Bytes ImageBytes(Image image) {
   SecureCapsuleBuilder capsule;
@@ -49,7 +49,7 @@ Bytes ImageBytes(Image image) {
   return {};
 }
 
-const ConfigCase kCases[] = {
+const ConfigCase kConfigCases[] = {
     {"NothingToRead", nullptr, Image::None, u"", true, 0, 2, ""},
     {"PlatformIniOnlyImageNotOpened", "[FlashComplete]\nAction=1\n", Image::None, u"MISSING.BIN", true,
      INI_SOURCE_EXTERNAL, 1, ""},
@@ -96,11 +96,11 @@ TEST_P(Configuration, LoadsInNormalMode) {
     // The image and [MULTI_FD] refusals come after the banner, the conflict
     // stands alone.
     const bool conflict = std::string(c.console).starts_with("Platform.ini can't");
-    EXPECT_EQ(console.find(kBanner), conflict ? std::string::npos : 0u) << console;
+    EXPECT_EQ(console.find(kConfigBanner), conflict ? std::string::npos : 0u) << console;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Configuration, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, Configuration, ::testing::ValuesIn(kConfigCases),
                          [](const ::testing::TestParamInfo<ConfigCase> &info) { return info.param.name; });
 
 // Only the two settings conflict: the "-all" option does not take part.

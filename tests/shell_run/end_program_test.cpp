@@ -29,7 +29,7 @@ struct EndCase {
 };
 void PrintTo(const EndCase &c, std::ostream *out) { *out << c.name; }
 
-const EndCase kCases[] = {
+const EndCase kEndCases[] = {
     {"ShellReturnToOs", FlashRunModeShell, 0x7A84, {}, false, {0, 0, 0}, false},
     {"ShellRebootFromSettings", FlashRunModeShell, 0x7A84, {}, true, {0, 2, 1}, true},
     {"ShellShutdownOption", FlashRunModeShell, 0x7A84, {CMD_SHUTDOWN}, true, {0, 1, 1}, true},
@@ -66,7 +66,7 @@ TEST_P(EndProgramTable, SendsTheCompletionTheRunLeft) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EndProgramTable, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Table, EndProgramTable, ::testing::ValuesIn(kEndCases),
                          [](const ::testing::TestParamInfo<EndCase> &info) { return info.param.name; });
 
 // The capsule run of the 0x7A3D vendor forced without -nopause: the

@@ -11,7 +11,7 @@
 namespace shell_run_test {
 namespace {
 
-constexpr const char *kBanner = "\r\n\r\n                Pelmor KESTRO Flash Utility Version 2.06\r\n";
+constexpr const char *kOptionsBanner = "\r\n\r\n                Pelmor KESTRO Flash Utility Version 2.06\r\n";
 
 struct FilterCase {
   const char *name;
@@ -50,7 +50,7 @@ TEST_P(CommandFilter, RefusesTheFirstBarredOption) {
     return;
   }
   EXPECT_FALSE(result);
-  EXPECT_NE(console.find(kBanner + std::string("      Copyright (c) Pelmor. All rights reserved.\r\n\r\n\r\n") +
+  EXPECT_NE(console.find(kOptionsBanner + std::string("      Copyright (c) Pelmor. All rights reserved.\r\n\r\n\r\n") +
                          "Error command: " + c.refused + " (Not supports on current platform)\r\n\r\n"),
             std::string::npos)
       << console;

@@ -6,10 +6,10 @@
 
 namespace {
 
-constexpr uint32_t kTableSize = 8200;
+constexpr uint32_t kCapsuleTableSize = 8200;
 
 Bytes PieceTable(const std::vector<std::pair<uint64_t, uint64_t>> &pieces, uint32_t count = UINT32_MAX) {
-  Bytes table(kTableSize, 0);
+  Bytes table(kCapsuleTableSize, 0);
   SetLe32(table, 0, count == UINT32_MAX ? static_cast<uint32_t>(pieces.size()) : count);
   for (size_t i = 0; i < pieces.size(); ++i) {
     for (int b = 0; b < 8; ++b) {
@@ -103,7 +103,7 @@ TEST_F(SecureCapsuleFunction, RefusesWhatDoesNotCheckOrDoesNotFit) {
   EXPECT_EQ(Flash(PieceTable({{0x1000, 0xFFFFF000}}), 0x1000).al(), 0x03) << "not memory";
   Bytes badTag = FlagBlock(0);
   badTag[3] = 'X';
-  EXPECT_EQ(Call(0x48, 0, Buffer(PieceTable({}), kTableSize), Buffer(badTag)).al(), 0x11);
+  EXPECT_EQ(Call(0x48, 0, Buffer(PieceTable({}), kCapsuleTableSize), Buffer(badTag)).al(), 0x11);
   EXPECT_EQ(Flash(PieceTable({{0x1000, at}}), 0x1000).al(), 0x00) << "the signed capsule itself";
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-Bytes Edi(uint8_t type, uint32_t value) {
+Bytes SignedUpdateEdi(uint8_t type, uint32_t value) {
   Bytes record(14, 0);
   SetText(record, 0, "$EDI");
   SetLe32(record, 4, 14);
@@ -33,11 +33,11 @@ class SignedUpdateFunctions : public FirmwareTest {
  protected:
   // Status query, block, result query; the return code of the result.
   uint64_t SendBlock(const Bytes &block) {
-    const uint32_t status = Buffer(Edi(0x58, static_cast<uint32_t>(block.size())));
+    const uint32_t status = Buffer(SignedUpdateEdi(0x58, static_cast<uint32_t>(block.size())));
     EXPECT_EQ(Call(0x41, status).al(), 0x00);
     EXPECT_EQ(Le32At(Memory(status, 52), 10), 0x40000u) << "the physical size";
     EXPECT_EQ(Call(0x42, 0x0000, Buffer(block), static_cast<uint32_t>(block.size())).al(), 0x00);
-    const uint32_t result = Buffer(Edi(0x5A, 0));
+    const uint32_t result = Buffer(SignedUpdateEdi(0x5A, 0));
     EXPECT_EQ(Call(0x41, result).al(), 0x00);
     const Bytes answer = Memory(result, 52);
     EXPECT_EQ(Le16At(answer, 14), 0x2000) << "the return code is valid";

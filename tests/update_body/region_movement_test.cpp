@@ -69,7 +69,7 @@ TEST_F(RegionMovement, ProtectionRegionsFillTheImagesRegionFromItsStart) {
   EXPECT_TRUE(Flash() == expected);
 }
 
-struct RefusalCase {
+struct MoveRefusalCase {
   const char *name;
   std::vector<sim::PrivateRegion> boardPrivate;
   std::vector<RegionItem> imageMap;
@@ -78,9 +78,9 @@ struct RefusalCase {
   std::vector<sim::ProtectRegion> boardProtect = {};
   const char *settings = "[Others]\nEnablePrivateRegionMovement=1\n";
 };
-void PrintTo(const RefusalCase &c, std::ostream *out) { *out << c.name; }
+void PrintTo(const MoveRefusalCase &c, std::ostream *out) { *out << c.name; }
 
-const RefusalCase kRefusals[] = {
+const MoveRefusalCase kMoveRefusals[] = {
     {"RegionTooSmall",
      {{kRomBase + 0x20000, 0x10000}},
      {{kPrivate, kRomBase + 0x40000, 0x8000}},
@@ -106,10 +106,10 @@ const RefusalCase kRefusals[] = {
      {Call(0x4D), Call(0x1A), Call(0x41), Call(0x1B)}},
 };
 
-class MovementRefusal : public RegionMovement, public ::testing::WithParamInterface<RefusalCase> {};
+class MovementRefusal : public RegionMovement, public ::testing::WithParamInterface<MoveRefusalCase> {};
 
 TEST_P(MovementRefusal, NothingIsWritten) {
-  const RefusalCase &c = GetParam();
+  const MoveRefusalCase &c = GetParam();
   board.flash.privateRegions = c.boardPrivate;
   board.flash.protectRegions = c.boardProtect;
   WriteImage("BIOS.BIN", ImageWithMap(c.imageMap));
@@ -124,8 +124,8 @@ TEST_P(MovementRefusal, NothingIsWritten) {
   EXPECT_EQ(BodyCalls(), Then(c.calls, {Hook(0x00), Call(0x16)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MovementRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<RefusalCase> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, MovementRefusal, ::testing::ValuesIn(kMoveRefusals),
+                         [](const ::testing::TestParamInfo<MoveRefusalCase> &info) { return info.param.name; });
 
 TEST_F(RegionMovement, AFailedReadEndsTheMovementAfterItsHookPoint) {
   board.flash.privateRegions = {{kRomBase + 0x20000, 0x2000}};

@@ -41,7 +41,7 @@ std::string Hex8(uint64_t value) {
 }
 
 // 1536 -> "1536 bytes", 16777216 -> "16 MiB (16777216 bytes)".
-std::string Bytes(uint64_t bytes) {
+std::string SizeText(uint64_t bytes) {
   if (bytes < 1024 * 1024) return std::to_string(bytes) + " bytes";
   char text[64];
   std::snprintf(text, sizeof text, "%.1f MiB (%llu bytes)", static_cast<double>(bytes) / (1024.0 * 1024.0),
@@ -132,7 +132,7 @@ const char *MeFunctionName(uint8_t function) {
 // What the ME, the devices and the customize data received (32h, 23h-25h, 42h).
 void ComponentLines(std::string &out, const sim::Board &board) {
   for (const sim::MeImage &image : board.me.images)
-    Line(out, "32h ME", std::string(MeFunctionName(image.function)) + " image of " + Bytes(image.data.size()) +
+    Line(out, "32h ME", std::string(MeFunctionName(image.function)) + " image of " + SizeText(image.data.size()) +
                             " in " + std::to_string(image.calls) + (image.calls == 1 ? " call" : " chunks"));
   if (board.me.queries != 0) Line(out, "", std::to_string(board.me.queries) + " native ME progress queries");
   for (const sim::SimDevice &device : board.deviceFirmware.devices) {
@@ -141,12 +141,12 @@ void ComponentLines(std::string &out, const sim::Board &board) {
       text += "nothing written";
     else
       text += std::to_string(device.writes.size()) + " block writes, " + std::to_string(device.reads.size()) +
-              " blocks read back, " + Bytes(device.contents.size()) + " held";
+              " blocks read back, " + SizeText(device.contents.size()) + " held";
     if (device.conversions != 0) text += ", converted";
     Line(out, "23h-25h", text);
   }
   for (const auto &[type, data] : board.extraData.customizeData)
-    Line(out, "42h data", "type " + Hex2(type) + ": " + Bytes(data.size()));
+    Line(out, "42h data", "type " + Hex2(type) + ": " + SizeText(data.size()));
   if (!board.extraData.progress.empty())
     Line(out, "41h", std::to_string(board.extraData.progress.size()) + " block update progress reports");
 }
@@ -170,12 +170,12 @@ std::vector<std::string> SecureFlashLines(const sim::SecureFlash &secure) {
     for (const sim::CapsulePieceRecord &piece : call.pieces) largest = std::max(largest, piece.size);
   }
   lines.push_back(std::to_string(probes) + " probe(s), " + std::to_string(handOvers) + " hand-over call(s) with " +
-                  std::to_string(pieces) + " piece(s), the largest " + Bytes(largest));
+                  std::to_string(pieces) + " piece(s), the largest " + SizeText(largest));
   for (const sim::ReceivedCapsule &capsule : secure.capsules)
-    lines.push_back("capsule of " + Bytes(capsule.bytes.size()) + " received " +
+    lines.push_back("capsule of " + SizeText(capsule.bytes.size()) + " received " +
                     (capsule.fromEsp ? "from the capsule file on the system partition" : "in memory") + ": " +
                     (capsule.accepted ? "accepted" : "refused"));
-  if (!secure.pending.empty()) lines.push_back(Bytes(secure.pending.size()) + " of an unfinished capsule");
+  if (!secure.pending.empty()) lines.push_back(SizeText(secure.pending.size()) + " of an unfinished capsule");
   return lines;
 }
 
@@ -273,7 +273,7 @@ std::string EcFlashText(const sim::EcFlash &ec, const std::string &imageName, co
   } else {
     text = std::to_string(ec.writes.size()) + " block write(s) by 20h:";
     for (const sim::EcBlockWrite &write : ec.writes)
-      text += " " + std::to_string(write.index) + " (" + Bytes(write.size) + ", action " + Hex2(write.action) + ")";
+      text += " " + std::to_string(write.index) + " (" + SizeText(write.size) + ", action " + Hex2(write.action) + ")";
   }
   if (!image.empty())
     text += ec.Read(image.size()) == image ? "; the EC now holds " + imageName
@@ -329,7 +329,7 @@ std::string FormatSummary(const RunRecord &record) {
     const bool described = !record.boardDescription.empty();
     if (described) Line(out, "board", record.boardDescription);
     Line(out, described ? "" : "board", identity);
-    Line(out, "", "flash " + Bytes(board.flash.size) + " at " + Hex8(board.flash.Base()));
+    Line(out, "", "flash " + SizeText(board.flash.size) + " at " + Hex8(board.flash.Base()));
   }
   Line(out, "run", record.runFunction + " returned " + (record.runResult ? "TRUE" : "FALSE") +
                        ", then EndProgram; " + std::to_string(record.keysRead) + " key(s) read");
@@ -358,9 +358,9 @@ std::string FormatSummary(const RunRecord &record) {
     Line(out, "flash", "nothing read or written");
   } else {
     Line(out, "flash", std::to_string(flash.reads - flash.verifies) + " block reads (compare or read): " +
-                           Bytes(flash.readBytes));
+                           SizeText(flash.readBytes));
     Line(out, "", std::to_string(flash.writes) + " block writes to " + std::to_string(flash.blocksWritten) +
-                      " blocks, " + Bytes(flash.writeBytes) + " written");
+                      " blocks, " + SizeText(flash.writeBytes) + " written");
     Line(out, "", std::to_string(flash.verifies) + " blocks verified (read back after a write)");
     if (flash.declinedWrites != 0)
       Line(out, "", std::to_string(flash.declinedWrites) + " writes declined by the firmware (29h)");
@@ -371,7 +371,7 @@ std::string FormatSummary(const RunRecord &record) {
     const sim::FlashRom &rom = record.board->flash;
     const sim::FlashCounters &counters = rom.counters;
     if (counters.bytesWritten + counters.blocksErased != 0)
-      Line(out, "", std::to_string(counters.blocksErased) + " erase blocks erased, " + Bytes(counters.bytesWritten) +
+      Line(out, "", std::to_string(counters.blocksErased) + " erase blocks erased, " + SizeText(counters.bytesWritten) +
                         " programmed");
     if (!record.flashBefore.empty()) {
       const std::vector<uint8_t> after = sim::FlashImage(rom);

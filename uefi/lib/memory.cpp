@@ -88,3 +88,5 @@ INTN CompareMem(const VOID *First, const VOID *Second, UINTN Length) {
     if (a[i] != b[i]) return static_cast<INTN>(a[i]) - static_cast<INTN>(b[i]);
   return 0;
 }
+
+#undef NO_COVERAGE

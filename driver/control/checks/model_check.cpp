@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr UINT32 kAsciiChars = 256;
-constexpr UINT32 kMultiPlatformFlag = 2;
+constexpr UINT32 kBoardModelChars = 256;
+constexpr UINT32 kModelMultiPlatformFlag = 2;
 constexpr UINT32 kCheckBySwitchFlag = 3;
 
 // A name row of the mismatch box: "# ", the text in 76 columns, " #".
@@ -34,12 +34,12 @@ constexpr const CHAR16 *kMismatchTail =
 static_assert(IsBoxOfRows(kMismatchHead));
 static_assert(IsBoxOfRows(kMismatchTail));
 
-PlatformInfo BoardInfo = {};
-CHAR8 BoardModel[kAsciiChars];
-CHAR8 ImageModel[kAsciiChars];
+PlatformInfo ModelBoardInfo = {};
+CHAR8 BoardModel[kBoardModelChars];
+CHAR8 ImageModel[kBoardModelChars];
 CHAR16 MismatchBox[kMismatchRows * RED_BOX_COLUMNS + 1];
 
-BOOLEAN IsSameText(const CHAR8 *A, const CHAR8 *B) { return CompareAsciiStringN(COMPARE_EXACT, A, B, -1); }
+BOOLEAN IsSameModelText(const CHAR8 *A, const CHAR8 *B) { return CompareAsciiStringN(COMPARE_EXACT, A, B, -1); }
 
 BOOLEAN ModelCheckOff(const CHAR16 *Reason) {
   TraceExit("IsNeedToCheckModelName", Reason);
@@ -90,21 +90,21 @@ UINT8 CompareModelName(const CHAR8 *Board, const CHAR8 *Image, INT32 *Index) {
   INT32 Tried = -1;
   UINT8 Result;
   const CHAR16 *Reason;
-  if (IniSettings.Platform_Check.Flag == kMultiPlatformFlag) {
+  if (IniSettings.Platform_Check.Flag == kModelMultiPlatformFlag) {
     Result = MODEL_NO_LIST_MATCH;
     Reason = u"No model name matched";
     for (UINT32 Entry = 0; Entry < INI_PLATFORM_NAMES; ++Entry) {
       const CHAR8 *Name = IniSettings.Platform_Check.PlatformName[Entry];
       if (IsAsciiStringEmpty(Name)) continue;
       Tried = static_cast<INT32>(Entry);
-      if (IsSameText(Board, Name)) {
+      if (IsSameModelText(Board, Name)) {
         Result = MODEL_MATCH;
         Reason = NULL;
         break;
       }
     }
   } else {
-    const BOOLEAN Same = IsSameText(Board, Image);
+    const BOOLEAN Same = IsSameModelText(Board, Image);
     Result = Same ? MODEL_MATCH : MODEL_NOT_MATCH;
     Reason = Same ? u"Model name match." : u"Model name NOT match!";
   }
@@ -114,10 +114,10 @@ UINT8 CompareModelName(const CHAR8 *Board, const CHAR8 *Image, INT32 *Index) {
 }
 
 VOID ShowModelMismatchBox() {
-  CHAR16 ImageText[kAsciiChars / 2];
-  CHAR16 BoardText[kAsciiChars / 2];
+  CHAR16 ImageText[kBoardModelChars / 2];
+  CHAR16 BoardText[kBoardModelChars / 2];
   UnicodeSPrint(ImageText, sizeof(ImageText), u"Cannot use a \"%s\" BIOS", ImagePlatform()->ModelName);
-  UnicodeSPrint(BoardText, sizeof(BoardText), u"In a \"%s\" ", BoardInfo.ModelName);
+  UnicodeSPrint(BoardText, sizeof(BoardText), u"In a \"%s\" ", ModelBoardInfo.ModelName);
   UINT32 At = AppendRows(0, kMismatchHead);
   At = AppendNameRow(At, ImageText);
   At = AppendNameRow(At, BoardText);
@@ -139,9 +139,9 @@ BOOLEAN CheckModelNameOemQ(UINT8 Result) {
 
 BOOLEAN DoModelNameCheck() {
   TraceEnter("DoModelNameCheck");
-  ZeroBuffer(&BoardInfo, sizeof(BoardInfo));
-  SMI_GetPlatformInfo(&BoardInfo);
-  AsciiSPrint(BoardModel, sizeof(BoardModel), "%s", BoardInfo.ModelName);
+  ZeroBuffer(&ModelBoardInfo, sizeof(ModelBoardInfo));
+  SMI_GetPlatformInfo(&ModelBoardInfo);
+  AsciiSPrint(BoardModel, sizeof(BoardModel), "%s", ModelBoardInfo.ModelName);
   AsciiSPrint(ImageModel, sizeof(ImageModel), "%s", ImagePlatform()->ModelName);
   INT32 Index = -1;
   const UINT8 Result = CompareModelName(BoardModel, ImageModel, &Index);
@@ -172,7 +172,7 @@ BOOLEAN DoModelNameCheck() {
 }
 
 VOID ResetModelCheckAtLoad() {
-  ZeroVariable(BoardInfo);
+  ZeroVariable(ModelBoardInfo);
   ZeroVariable(BoardModel);
   ZeroVariable(ImageModel);
   ZeroVariable(MismatchBox);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr UINT32 kAsciiChars = 256;
+constexpr UINT32 kPlatformTextChars = 256;
 constexpr UINT8 kAtpMarker[] = {0x70, 0x54, 0x41, 0x24};  // "pTA$"
 // Matches any result on a Quor platform, where the user decides.
 constexpr UINT16 kAnyResultOnQuor = 0x100;
@@ -49,9 +49,9 @@ constexpr VersionOutcome kVersionOutcomes[] = {
 };
 
 // Kept off the stack.
-PlatformInfo BoardInfo = {};
-CHAR8 BoardVersion[kAsciiChars];
-CHAR8 ImageVersion[kAsciiChars];
+PlatformInfo PlatformBoardInfo = {};
+CHAR8 BoardVersion[kPlatformTextChars];
+CHAR8 ImageVersion[kPlatformTextChars];
 
 BOOLEAN CheckEnd(BOOLEAN Result, const CHAR16 *Reason = NULL) {
   TraceExit("Func_PlatformCheck", Reason);
@@ -66,9 +66,9 @@ BOOLEAN IsAntiTheftMarkerMissing(const UINT8 *Image, UINT32 Size) {
 }
 
 VOID TakeVersionsAsAscii() {
-  ZeroBuffer(&BoardInfo, sizeof(BoardInfo));
-  SMI_GetPlatformInfo(&BoardInfo);
-  AsciiSPrint(BoardVersion, sizeof(BoardVersion), "%s", BoardInfo.Version);
+  ZeroBuffer(&PlatformBoardInfo, sizeof(PlatformBoardInfo));
+  SMI_GetPlatformInfo(&PlatformBoardInfo);
+  AsciiSPrint(BoardVersion, sizeof(BoardVersion), "%s", PlatformBoardInfo.Version);
   AsciiSPrint(ImageVersion, sizeof(ImageVersion), "%s", ImagePlatform()->Version);
 }
 
@@ -129,7 +129,7 @@ BOOLEAN VerifyImageIfModelCheckOff(const UINT8 *Image, UINT32 Size) {
 }
 
 VOID ResetPlatformCheckAtLoad() {
-  ZeroVariable(BoardInfo);
+  ZeroVariable(PlatformBoardInfo);
   ZeroVariable(BoardVersion);
   ZeroVariable(ImageVersion);
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr CHAR16 kLowerCaseOffset = 0x20;
 
 // The board's texts, kept off the stack.
-PlatformInfo BoardInfo = {};
+PlatformInfo QuorBoardInfo = {};
 
 VOID EndWithoutUpdate() {
   PauseWithHookPoint();
@@ -47,11 +47,11 @@ BOOLEAN ConfirmVersionOemQ(UINT8 Result) {
   } else if (Result == VERSION_NEWER || Result == VERSION_SAME || Result == VERSION_SAME_NOT_ALLOWED) {
     LogMessage(LogLevelDetail, Result == VERSION_NEWER ? u" Version compare result: NEWER\r\n"
                                                        : u" Version compare result: THE SAME\r\n");
-    ZeroBuffer(&BoardInfo, sizeof(BoardInfo));
-    SMI_GetPlatformInfo(&BoardInfo);
+    ZeroBuffer(&QuorBoardInfo, sizeof(QuorBoardInfo));
+    SMI_GetPlatformInfo(&QuorBoardInfo);
     PrintScreenMessage(
         u"Confirm - Replace \"%s\" BIOS with \"%s\" BIOS?\r\n\r\nPress 'Y' key to continue the flash process.\r\n\r\n",
-        BoardInfo.Version, ImagePlatform()->Version);
+        QuorBoardInfo.Version, ImagePlatform()->Version);
   }
   if (WaitForKeyChar(u'Y')) return TRUE;
   PrintScreenMessage(u"ERROR: BIOS update cancelled by user\r\nPress any key to exit\r\n\r\n");
@@ -60,5 +60,5 @@ BOOLEAN ConfirmVersionOemQ(UINT8 Result) {
 }
 
 VOID ResetQuorPromptsAtLoad() {
-  ZeroVariable(BoardInfo);
+  ZeroVariable(QuorBoardInfo);
 }

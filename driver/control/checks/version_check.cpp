@@ -13,13 +13,13 @@
 
 namespace {
 
-constexpr UINT32 kFormatChars = 256;
+constexpr UINT32 kVersionFormatChars = 256;
 constexpr UINT8 kVersionFormat = 1;
 
 UINT8 VersionCheckByApp = 0;
 UINT8 VersionCheckByBios = 0;
 // A working copy of [BIOSVersionFormat] VersionFormat: the rule may change it.
-CHAR8 FormatCopy[kFormatChars];
+CHAR8 VersionFormatCopy[kVersionFormatChars];
 
 enum class Due : UINT8 { No, Yes, BySwitch };
 
@@ -75,9 +75,9 @@ BOOLEAN IsVersionInvalid(const CHAR8 *BoardVersion, const CHAR8 *ImageVersion) {
 UINT8 CompareByRule(const CHAR8 *BoardVersion, const CHAR8 *ImageVersion) {
   UINT8 Result;
   if (IniSettings.BIOSVersionFormat.BIOSVFEnable != 0) {
-    ZeroBuffer(FormatCopy, sizeof(FormatCopy));
-    AsciiSPrint(FormatCopy, sizeof(FormatCopy), "%a", IniSettings.BIOSVersionFormat.VersionFormat);
-    Result = BiosVerFmtCmp(FormatCopy, ImageVersion, BoardVersion);
+    ZeroBuffer(VersionFormatCopy, sizeof(VersionFormatCopy));
+    AsciiSPrint(VersionFormatCopy, sizeof(VersionFormatCopy), "%a", IniSettings.BIOSVersionFormat.VersionFormat);
+    Result = BiosVerFmtCmp(VersionFormatCopy, ImageVersion, BoardVersion);
     LogMessage(LogLevelDetail, u" Check with version format enable. (%d)[%s]\r\n", Result,
                PlatformCheckResultName(CHECK_RESULT_GROUP_VERSION, Result));
   } else {
@@ -153,5 +153,5 @@ UINT8 CompareBiosVersionOld(const CHAR8 *BoardVersion, const CHAR8 *ImageVersion
 VOID ResetVersionCheckAtLoad() {
   ZeroVariable(VersionCheckByApp);
   ZeroVariable(VersionCheckByBios);
-  ZeroVariable(FormatCopy);
+  ZeroVariable(VersionFormatCopy);
 }

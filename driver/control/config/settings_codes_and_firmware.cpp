@@ -140,6 +140,7 @@ constexpr IniKeyDesc kSecureUpdateKeys[] = {
     INI_DECIMAL_KEY(IniSecureUpdateSettings, ViaESPCopyFileWaitingTime, 0),
     {.Kind = IniKeyKind::Custom, .Custom = DeviceOrderKey},
 };
+#undef INI_DECIMAL_KEY
 static_assert(IsValidIniSection(kSecureUpdateKeys, IniKeyCountOf(kSecureUpdateKeys),
                                 sizeof(IniSecureUpdateSettings)));
 

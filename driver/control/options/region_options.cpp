@@ -37,16 +37,16 @@ VOID ClearMeRegionSetting() { RegionSetting &= (UINT8)~REGION_BIT_ME; }
 
 UINT8 GetRegionSetting() { return RegionSetting; }
 
-static UINT32 Bit(UINT8 Mask) { return (RegionSetting & Mask) ? 1 : 0; }
+static UINT32 RegionBit(UINT8 Mask) { return (RegionSetting & Mask) ? 1 : 0; }
 
 VOID LogRegionSetting() {
   LogMessage(LogLevelDetail, u" [Region] Setting (0x%02X)\r\n", RegionSetting);
-  LogMessage(LogLevelDetail, u"          BIOS: %d\r\n", Bit(REGION_BIT_BIOS));
-  LogMessage(LogLevelDetail, u"           GbE: %d\r\n", Bit(REGION_BIT_GBE));
-  LogMessage(LogLevelDetail, u"            ME: %d\r\n", Bit(REGION_BIT_ME));
-  LogMessage(LogLevelDetail, u"            EC: %d\r\n", Bit(REGION_BIT_EC));
-  LogMessage(LogLevelDetail, u"    Descriptor: %d\r\n", Bit(REGION_BIT_DESCRIPTOR));
-  LogMessage(LogLevelDetail, u" Platform Data: %d\r\n", Bit(REGION_BIT_PLATFORM_DATA));
+  LogMessage(LogLevelDetail, u"          BIOS: %d\r\n", RegionBit(REGION_BIT_BIOS));
+  LogMessage(LogLevelDetail, u"           GbE: %d\r\n", RegionBit(REGION_BIT_GBE));
+  LogMessage(LogLevelDetail, u"            ME: %d\r\n", RegionBit(REGION_BIT_ME));
+  LogMessage(LogLevelDetail, u"            EC: %d\r\n", RegionBit(REGION_BIT_EC));
+  LogMessage(LogLevelDetail, u"    Descriptor: %d\r\n", RegionBit(REGION_BIT_DESCRIPTOR));
+  LogMessage(LogLevelDetail, u" Platform Data: %d\r\n", RegionBit(REGION_BIT_PLATFORM_DATA));
 }
 
 VOID ResetRegionOptionsAtLoad() {

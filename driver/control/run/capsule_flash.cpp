@@ -41,16 +41,16 @@
 
 namespace {
 
-constexpr CHAR8 kName[] = "UefrUzuviMain";
+constexpr CHAR8 kCapsuleFlashName[] = "UefrUzuviMain";
 
 BOOLEAN FailCapsuleRun(const CHAR16 *Reason) {
   SetStatus_16h(COMPLETE_ACTION_RETURN_TO_OS, COMPLETE_STATUS_AP_TERMINATED);
-  TraceExit(kName, Reason);
+  TraceExit(kCapsuleFlashName, Reason);
   return FALSE;
 }
 
 const UINT8 *SlotData(ImageSlotId Id) { return GetImageSlotData(GetImageSlot(Id)); }
-UINT32 SlotSize(ImageSlotId Id) { return GetImageSlot(Id)->DataSize; }
+UINT32 CapsuleSlotSize(ImageSlotId Id) { return GetImageSlot(Id)->DataSize; }
 
 // The override variable a shell run left, else the capsule's own INI slot.
 // Without either a capsule that carries no BIOS goes on with the defaults.
@@ -87,7 +87,7 @@ BOOLEAN IsMovementOrBvdtMapOn() {
 // is written. NULL, or the reason the run ends.
 const CHAR16 *CheckBiosImage() {
   const UINT8 *Bios = SlotData(ImageSlotId::Bios);
-  const UINT32 BiosSize = SlotSize(ImageSlotId::Bios);
+  const UINT32 BiosSize = CapsuleSlotSize(ImageSlotId::Bios);
   if (!LoadBvdtRegionMap(Bios, BiosSize) && IsMovementOrBvdtMapOn()) {
     PrintScreenMessage(u"Error: Get BVDT ROM map failed\r\n");
     PauseWithHookPoint();
@@ -101,8 +101,8 @@ const CHAR16 *CheckBiosImage() {
     if (!CheckCommonFlashPermit()) return u"CommonFlash not allow to flash";
   }
   if (IsSlotPacked(ImageSlotId::Ec)) {
-    if (!SMI_CheckEcPartSize(SlotSize(ImageSlotId::Ec))) return u"EC size check failed";
-    if (!SetEcDataBuffer(SlotData(ImageSlotId::Ec), SlotSize(ImageSlotId::Ec))) return u"Keep EC data failed";
+    if (!SMI_CheckEcPartSize(CapsuleSlotSize(ImageSlotId::Ec))) return u"EC size check failed";
+    if (!SetEcDataBuffer(SlotData(ImageSlotId::Ec), CapsuleSlotSize(ImageSlotId::Ec))) return u"Keep EC data failed";
   }
   return NULL;
 }
@@ -122,7 +122,7 @@ const CHAR16 *UpdateComponentsBeforeBios() {
 // ends.
 const CHAR16 *UpdateBios(BOOLEAN *PfatFlashed) {
   const UINT8 *Bios = SlotData(ImageSlotId::Bios);
-  const UINT32 BiosSize = SlotSize(ImageSlotId::Bios);
+  const UINT32 BiosSize = CapsuleSlotSize(ImageSlotId::Bios);
   *PfatFlashed = FALSE;
   if (!IsSupportPfat()) return EfiUpdate_via15h(Bios, BiosSize) ? NULL : u"Update BIOS failed";
   if (!IsPfatImagePacked()) {
@@ -131,8 +131,8 @@ const CHAR16 *UpdateBios(BOOLEAN *PfatFlashed) {
     return u"Update BIOS failed";
   }
   LogMessage(LogLevelDetail, u"Embedded PFAT Image\r\n");
-  if (!FlashPfatImage(Bios, BiosSize, SlotData(ImageSlotId::PfatHeader), SlotSize(ImageSlotId::PfatHeader),
-                      SlotData(ImageSlotId::PfatCertificate), SlotSize(ImageSlotId::PfatCertificate)))
+  if (!FlashPfatImage(Bios, BiosSize, SlotData(ImageSlotId::PfatHeader), CapsuleSlotSize(ImageSlotId::PfatHeader),
+                      SlotData(ImageSlotId::PfatCertificate), CapsuleSlotSize(ImageSlotId::PfatCertificate)))
     return u"Update PFAT failed";
   *PfatFlashed = TRUE;
   return NULL;
@@ -154,7 +154,7 @@ const CHAR16 *RestoreFactoryCopyThenUpdateDeviceFirmwareAndEc() {
   }
   if (IsSlotPacked(ImageSlotId::DeviceFw)) {
     LogMessage(LogLevelKey, u" Device Firmware Found\r\n");
-    if (!UpdateAllDeviceFirmware(SlotData(ImageSlotId::DeviceFw), SlotSize(ImageSlotId::DeviceFw)))
+    if (!UpdateAllDeviceFirmware(SlotData(ImageSlotId::DeviceFw), CapsuleSlotSize(ImageSlotId::DeviceFw)))
       return u"Update device firmware failed";
   } else {
     LogMessage(LogLevelKey, u" Device Firmware NOT Found\r\n");
@@ -169,7 +169,7 @@ const CHAR16 *RestoreFactoryCopyThenUpdateDeviceFirmwareAndEc() {
 }  // namespace
 
 BOOLEAN EFIAPI UefrUzuviMain() {
-  TraceEnter(kName);
+  TraceEnter(kCapsuleFlashName);
   SetUefiMode(FlashRunModeCapsule);
   ResetRunState();
   UINT16 VendorId = 0;
@@ -188,7 +188,7 @@ BOOLEAN EFIAPI UefrUzuviMain() {
   InitBinaryCapsuleUpdateProgress();
   if (IsBiosImageEmpty()) {
     const BOOLEAN Result = UpdateBinaryWithoutBios();
-    TraceExit(kName);
+    TraceExit(kCapsuleFlashName);
     return Result;
   }
 
@@ -200,7 +200,7 @@ BOOLEAN EFIAPI UefrUzuviMain() {
   if (const CHAR16 *Reason = UpdateComponentsBeforeBios()) return FailCapsuleRun(Reason);
 
   InitRomCapsuleUpdateProgress();
-  if (!SpecificCheckByBios(SlotData(ImageSlotId::Bios), SlotSize(ImageSlotId::Bios))) {
+  if (!SpecificCheckByBios(SlotData(ImageSlotId::Bios), CapsuleSlotSize(ImageSlotId::Bios))) {
     PrintScreenMessage(u"Not allow flash.\nBoot Guard version verification failed.\r\n");
     return FailCapsuleRun(u"Not allow flash");
   }
@@ -208,7 +208,7 @@ BOOLEAN EFIAPI UefrUzuviMain() {
   if (const CHAR16 *Reason = UpdateBios(&PfatFlashed)) return FailCapsuleRun(Reason);
   if (PfatFlashed) {
     // The PFAT flash ends the run: it reported the completion itself.
-    TraceExit(kName, u"Update PFAT Success");
+    TraceExit(kCapsuleFlashName, u"Update PFAT Success");
     return TRUE;
   }
   if (const CHAR16 *Reason = RestoreFactoryCopyThenUpdateDeviceFirmwareAndEc()) return FailCapsuleRun(Reason);
@@ -217,6 +217,6 @@ BOOLEAN EFIAPI UefrUzuviMain() {
   UpdateCapsuleUpdatePercentage(CAPSULE_PROGRESS_COMPLETE, 0);
   PrintScreenMessage(u"\r\n                           Update Progress: Completed\r\n");
   PauseIfRequested();
-  TraceExit(kName);
+  TraceExit(kCapsuleFlashName);
   return TRUE;
 }

@@ -12,14 +12,14 @@
 
 namespace {
 
-constexpr CHAR8 kName[] = "UpdateBinaryWithoutBios";
+constexpr CHAR8 kWithoutBiosName[] = "UpdateBinaryWithoutBios";
 
 BOOLEAN Finish(BOOLEAN Written, const CHAR16 *Reason) {
   if (Written)
     SetStatus_16h(COMPLETE_NOT_GIVEN, COMPLETE_STATUS_FLASH_PARTIAL);
   else
     SetStatus_16h(COMPLETE_ACTION_RETURN_TO_OS, COMPLETE_STATUS_AP_TERMINATED);
-  TraceExit(kName, Reason);
+  TraceExit(kWithoutBiosName, Reason);
   return Written;
 }
 
@@ -74,7 +74,7 @@ BOOLEAN UpdateDeviceFirmwareOnly() {
 }  // namespace
 
 BOOLEAN UpdateBinaryWithoutBios() {
-  TraceEnter(kName);
+  TraceEnter(kWithoutBiosName);
   if (HasSubRegion()) return UpdateSubRegions();
   if (IsSlotPacked(ImageSlotId::Ec)) return UpdateEcRegion();
   if (IsSlotPacked(ImageSlotId::Me)) return UpdateNativeMeOnly();

@@ -9,7 +9,7 @@
 #include "firmware/components/external_ec_update.h"
 #include "firmware/layout/descriptor_regions.h"
 
-static BOOLEAN Refuse(const CHAR16 *Reason) {
+static BOOLEAN RefuseEcCommand(const CHAR16 *Reason) {
   TraceExit("UpdateExternalEcInCommandLine", Reason);
   return FALSE;
 }
@@ -19,13 +19,13 @@ BOOLEAN UpdateExternalEcInCommandLine() {
   const CHAR16 *Name = GetExternalEcFileName();
   if (Name == NULL || Name[0] == 0) {
     PrintScreenMessage(u"\r\nError: No filename input!\r\n");
-    return Refuse(u"Invalid filename");
+    return RefuseEcCommand(u"Invalid filename");
   }
   UINT8 *File = NULL;
   UINT32 Size = 0;
   if (!ReadFileToBuffer(Name, reinterpret_cast<VOID **>(&File), &Size)) {
     PrintScreenMessage(u"\r\nError: Load file (%s) failed!\r\n", Name);
-    return Refuse(u"Load file failed");
+    return RefuseEcCommand(u"Load file failed");
   }
   const CHAR16 *Reason = NULL;
   if (!SMI_GetExternalRegionMap(NULL, 0))

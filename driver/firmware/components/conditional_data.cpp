@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x45;
+constexpr UINT8 kConditionalDataFunction = 0x45;
 constexpr UINT8 kLargestFormat = 3;
 constexpr UINT32 kInputHeaderSize = 16;
 constexpr UINT32 kOutputHeaderSize = 13;
@@ -26,7 +26,7 @@ CHAR8 *EcVersionString = NULL;
 UINT8 ExtraValueReturned = 0;
 UINT32 ExtraValue = 0;
 
-BOOLEAN CheckEnd(BOOLEAN Result, const CHAR16 *Reason) {
+BOOLEAN ConditionalDataEnd(BOOLEAN Result, const CHAR16 *Reason) {
   TraceExit("SMI_CheckConditionalData", Reason);
   return Result;
 }
@@ -73,7 +73,7 @@ BOOLEAN Zenti_45h(const ConditionalDataInput *Input, ConditionalDataAnswer *Out)
   ZentiRegisterBlock Block = {};
   ZentiBufferDescriptor Descriptor = {};
   SetSmiBufferDesc(&Descriptor.Half[0], const_cast<ConditionalDataInput *>(Input), sizeof(*Input), ZENTI_REGISTER_ECX);
-  if (!TriggerSmi(TRUE, kFunction, ZENTI_BUFFER1_ADDRESS, 0, 0, &Descriptor, &Block))
+  if (!TriggerSmi(TRUE, kConditionalDataFunction, ZENTI_BUFFER1_ADDRESS, 0, 0, &Descriptor, &Block))
     return ZentiFail("Zenti_45h", kZentiCallDriverFailed);
   Out->Status = ZentiStatusOf(Block);
   Out->Esi = Block.Esi;
@@ -93,17 +93,17 @@ BOOLEAN SMI_CheckConditionalData(UINT8 Type, UINT8 Format, UINT16 Length, const 
     LogMessage(LogLevelDetail,
                u"ALLERT: The data size is larger than the structure define in driver-AP interface.\r\n");
   if (!PrepareInputStructure(Type, Format, Length, Data, &Request))
-    return CheckEnd(FALSE, u"Prepare input structure failed");
+    return ConditionalDataEnd(FALSE, u"Prepare input structure failed");
 
   if (!Zenti_45h(&Request, &Answer)) {
-    if (Answer.Status != ZENTI_NOT_SUPPORTED) return CheckEnd(FALSE, kZentiFailed);
+    if (Answer.Status != ZENTI_NOT_SUPPORTED) return ConditionalDataEnd(FALSE, kZentiFailed);
     if (Pass != NULL) {
       LogMessage(LogLevelDetail, u" BIOS not support ZENTI, ignore it.\r\n");
       *Pass = 1;
     }
-    return CheckEnd(TRUE, u"BIOS return not support");
+    return ConditionalDataEnd(TRUE, u"BIOS return not support");
   }
-  if (!VerifyOutputStructure(&Answer.Output)) return CheckEnd(FALSE, u"Output structure incorrect");
+  if (!VerifyOutputStructure(&Answer.Output)) return ConditionalDataEnd(FALSE, u"Output structure incorrect");
 
   UINT8 Passed = 1;
   const UINT8 Flags = Answer.Output.ResultFlags;
@@ -120,12 +120,12 @@ BOOLEAN SMI_CheckConditionalData(UINT8 Type, UINT8 Format, UINT16 Length, const 
     const UINT32 Size = Answer.Output.StructureSize - kOutputHeaderSize;
     LogMessage(LogLevelDetail, u" EC version string size: %d\r\n", Size);
     CHAR8 *Text = static_cast<CHAR8 *>(AllocateZeroMemory(Size + 1));
-    if (Text == NULL) return CheckEnd(FALSE, u"Allocate memory failed");
+    if (Text == NULL) return ConditionalDataEnd(FALSE, u"Allocate memory failed");
     CopyBuffer(Text, Answer.Output.Data, Size);
     FreeMemory(&EcVersionString);
     EcVersionString = Text;
   }
-  return CheckEnd(TRUE, NULL);
+  return ConditionalDataEnd(TRUE, NULL);
 }
 
 BOOLEAN SMI_CheckEcVersion(const VOID *Data, UINT16 Length, UINT8 *Pass) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x21;
+constexpr UINT8 kEcPartSizeFunction = 0x21;
 constexpr UINT32 kSmallestPart = 0x10000;
 constexpr UINT8 kLargestCode = 0x05;
 constexpr CHAR8 kRequestTag[8] = {'$', 'B', 'U', 'F', 'F', 'E', 'R', '_'};
@@ -46,7 +46,7 @@ BOOLEAN Zenti_21h(const EcPartInfoInput *Input, EcPartInfoAnswer *Answer) {
 
   UINT32 Physical = 0;
   UINT8 Code = Input->SizeCode;
-  Answer->Status = RepeatZentiCallWithBuffer1(kFunction, Input->Signature, EC_PART_RECORD_SIZE, &Physical,
+  Answer->Status = RepeatZentiCallWithBuffer1(kEcPartSizeFunction, Input->Signature, EC_PART_RECORD_SIZE, &Physical,
                                               [&](UINT32 Address) { return ZentiSmi_21h(Input->SizeCode, Address, &Code); });
   Answer->ReturnedCode = Code;
   if (Physical != 0) CopyFromPhysicalMemory(Physical, EC_PART_RECORD_SIZE, Answer->Record);

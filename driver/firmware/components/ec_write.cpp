@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x20;
+constexpr UINT8 kEcWriteFunction = 0x20;
 constexpr UINT8 kEcActionShutdown = 5;
 constexpr UINT8 kEcActionReboot = 1;
 constexpr UINT32 kDumpedBytes = 32;
@@ -38,7 +38,7 @@ BOOLEAN Zenti_20h(const EcWriteRequest *Request, UINT8 *Status) {
   if (Request == NULL || Request->Data == NULL) return ZentiFail("Zenti_20h", kZentiInputNull);
   LogMessage(LogLevelDetail, u" Size 0x%X\r\n Offset %d\r\n Action 0x%2X\r\n", Request->Size, Request->BlockIndex,
              Request->Action);
-  const UINT8 Answer = RepeatZentiCallWithBuffer1(kFunction, Request->Data, Request->Size, NULL, [&](UINT32 Address) {
+  const UINT8 Answer = RepeatZentiCallWithBuffer1(kEcWriteFunction, Request->Data, Request->Size, NULL, [&](UINT32 Address) {
     return ZentiSmi_20h(Address, Request->Size, Request->Action, Request->BlockIndex);
   });
   if (Status != NULL) *Status = Answer;

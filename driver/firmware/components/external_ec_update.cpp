@@ -18,7 +18,7 @@ namespace {
 constexpr UINT32 kTrailerSize = 256;
 constexpr UINT32 kSmallestEcImage = 1024;
 
-constexpr const CHAR16 *kProgressLine = u"\r                           Updating EC %3d%%";
+constexpr const CHAR16 *kEcProgressLine = u"\r                           Updating EC %3d%%";
 
 BOOLEAN Refuse(const CHAR8 *Name, const CHAR16 *Reason) {
   TraceExit(Name, Reason);
@@ -125,7 +125,7 @@ BOOLEAN UpdateExternalEcMain(const UINT8 *Image, UINT32 Size) {
     }
     Done += Left < Block.Size ? Left : Block.Size;
     UpdateCapsuleUpdatePercentage(CAPSULE_PROGRESS_EC_BINARY, static_cast<UINT32>(Done));
-    if (ShowProgress) PrintScreenMessage(kProgressLine, static_cast<UINT32>(Done * 100 / Size));
+    if (ShowProgress) PrintScreenMessage(kEcProgressLine, static_cast<UINT32>(Done * 100 / Size));
     const BOOLEAN Ok = SMI_WriteRom(Block.Address, Block.Size, Data);
     FreeMemory(&Partial);
     if (!Ok) return MainFailed(u"Write ROM failed");
@@ -133,7 +133,7 @@ BOOLEAN UpdateExternalEcMain(const UINT8 *Image, UINT32 Size) {
   }
   if (Written == 0) return MainFailed(u"No EC block written");
   UpdateCapsuleUpdatePercentage(CAPSULE_PROGRESS_EC_BINARY, Size);
-  if (ShowProgress) PrintScreenMessage(kProgressLine, 100);
+  if (ShowProgress) PrintScreenMessage(kEcProgressLine, 100);
   SMI_ApHookPoint(HOOK_AFTER_WRITE_ROM);
   TraceExit("UpdateExternalEcMain");
   return TRUE;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr UINT8 k41h = 0x41;
 constexpr UINT8 k42h = 0x42;
-constexpr UINT32 kPartialDump = 32;
+constexpr UINT32 kExtraDataDumpBytes = 32;
 
 ExtraDataInput BuildInput(UINT8 DataType, UINT8 SecondByte, UINT32 Value, UINT32 Size) {
   ExtraDataInput Input = {};
@@ -103,7 +103,7 @@ BOOLEAN Zenti_42h(const ExtraDataWriteRequest *Request, UINT8 *Status) {
   if (Request == NULL || Request->DataPointer == 0 || Status == NULL) return ZentiFail("Zenti_42h", kZentiInputNull);
   const VOID *Data = reinterpret_cast<const VOID *>(static_cast<UINTN>(Request->DataPointer));
   LogMessage(LogLevelDetail, u"===== 42h Input buffer (0x%02X) =====\r\n", Request->Size);
-  DumpHexData(Data, Request->Size < kPartialDump ? Request->Size : kPartialDump);
+  DumpHexData(Data, Request->Size < kExtraDataDumpBytes ? Request->Size : kExtraDataDumpBytes);
   *Status = RepeatZentiCallWithBuffer1(k42h, Data, Request->Size, NULL, [&](UINT32 Address) {
     return ZentiSmi_42h(Request->Flag, Request->Size, Address, Request->BlockNumber);
   });

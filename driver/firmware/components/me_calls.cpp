@@ -11,9 +11,9 @@
 namespace {
 
 constexpr UINT8 k32h = 0x32;
-constexpr UINT32 kPartialDump = 64;
+constexpr UINT32 kMeDumpBytes = 64;
 
-UINT32 Partial(UINT32 Size) { return Size < kPartialDump ? Size : kPartialDump; }
+UINT32 Partial(UINT32 Size) { return Size < kMeDumpBytes ? Size : kMeDumpBytes; }
 
 VOID LogSetting(const MeSettingStructure &Structure) {
   LogMessage(LogLevelDetail, u"===== Setting Structure =====\r\n");

@@ -20,7 +20,7 @@ constexpr const CHAR8 *kToolAscii = "FwUpdLcl.efi";
 constexpr const CHAR16 *kScript = u"FwUpdZMB.nsh";
 constexpr const CHAR16 *kErrorLog = u"error.log";
 constexpr UINT32 kScriptChars = 1024;  // 1023 and the NUL
-constexpr UINT32 kPathChars = 512;
+constexpr UINT32 kMePathChars = 512;
 
 BOOLEAN IsNameCharacter(CHAR8 C) {
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '.' || C == '_' ||
@@ -75,16 +75,16 @@ BOOLEAN UpdateOemMe() {
   }
   LogMessage(LogLevelDetail, u" Update OEM ME by Intel tool\r\n");
 
-  CHAR16 MeFile[kPathChars] = {};
+  CHAR16 MeFile[kMePathChars] = {};
   BOOLEAN ToolWritten = FALSE;
   BOOLEAN MeFileWritten = FALSE;
   if (IsPackage()) {
-    CHAR16 ToolName[kPathChars] = {};
-    if (!FetchResource(kToolAscii, ToolName, kPathChars, &ToolWritten)) {
+    CHAR16 ToolName[kMePathChars] = {};
+    if (!FetchResource(kToolAscii, ToolName, kMePathChars, &ToolWritten)) {
       PrintScreenMessage(u"Warning!\r\n Utility (%a) not found in current package.\r\n", kToolAscii);
       return ZentiFail(Name, u"ME update utility not found in package");
     }
-    if (!FetchResource(MeFileName, MeFile, kPathChars, &MeFileWritten)) {
+    if (!FetchResource(MeFileName, MeFile, kMePathChars, &MeFileWritten)) {
       if (ToolWritten) DeleteFileIfPresent(kTool);
       PrintScreenMessage(u"Warning!\r\n ME File (%a) not found in current package.\r\n", MeFileName);
       return ZentiFail(Name, u"ME file not found in package");

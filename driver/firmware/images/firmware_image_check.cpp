@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x4D;
+constexpr UINT8 kFirmwareImageCheckFunction = 0x4D;
 constexpr UINT8 kVerdict = 0x20;
 constexpr UINT64 kFourGiB = 0x100000000ull;
 
-BOOLEAN CheckEnd(BOOLEAN Result, const CHAR16 *Reason) {
+BOOLEAN FirmwareImageCheckEnd(BOOLEAN Result, const CHAR16 *Reason) {
   TraceExit("SMI_SpecificCheckByBios", Reason);
   return Result;
 }
@@ -27,7 +27,7 @@ BOOLEAN Zenti_4Dh(const FirmwareCheckRequest *Request, FirmwareCheckAnswer *Answ
   LogMessage(LogLevelDetail, u"Buffer 1 Addr %X  Size %X  Register %X  Pointer %X\r\n",
              static_cast<UINT32>(reinterpret_cast<UINTN>(Piece)), Request->PieceSize, ZENTI_REGISTER_EDI,
              static_cast<UINT32>(reinterpret_cast<UINTN>(&Descriptor.Half[0])));
-  if (!TriggerSmi(TRUE, kFunction, Request->PieceSize, 0, 0, &Descriptor, &Block))
+  if (!TriggerSmi(TRUE, kFirmwareImageCheckFunction, Request->PieceSize, 0, 0, &Descriptor, &Block))
     return ZentiFail("Zenti_4Dh", kZentiCallDriverFailed);
   *Answer = {ZentiStatusOf(Block), Block.Ecx, Block.Edi, Block.Esi};
   TraceExit("Zenti_4Dh");
@@ -42,34 +42,34 @@ BOOLEAN SMI_SpecificCheckByBios(const UINT8 *Image, UINT32 Size, UINT32 Mask) {
   // The exchange ends only with a verdict, an allow, a refusal or an error.
   for (;;) {
     FirmwareCheckAnswer Answer = {};
-    if (!Zenti_4Dh(&Request, &Answer)) return CheckEnd(FALSE, kZentiFailed);
+    if (!Zenti_4Dh(&Request, &Answer)) return FirmwareImageCheckEnd(FALSE, kZentiFailed);
     switch (Answer.Status) {
       case ZENTI_SUCCESS:
-        return CheckEnd(TRUE, NULL);
+        return FirmwareImageCheckEnd(TRUE, NULL);
       case kVerdict:
         LogMessage(LogLevelDetail, u"ZENTI 4D check result: 0x%08X, Feature selection: 0x%08X\r\n", Answer.Esi, Mask);
-        if ((Answer.Esi & Mask) != 0) return CheckEnd(FALSE, u"Not allow flash");
-        return CheckEnd(TRUE, u"Allow flash");
+        if ((Answer.Esi & Mask) != 0) return FirmwareImageCheckEnd(FALSE, u"Not allow flash");
+        return FirmwareImageCheckEnd(TRUE, u"Allow flash");
       case ZENTI_NEXT_BLOCK: {
-        if (Answer.Ecx > FIRMWARE_CHECK_LARGEST_PIECE) return CheckEnd(FALSE, u"BIOS requested size is bigger than 64KB");
+        if (Answer.Ecx > FIRMWARE_CHECK_LARGEST_PIECE) return FirmwareImageCheckEnd(FALSE, u"BIOS requested size is bigger than 64KB");
         if (Image == NULL || Answer.Edi < WindowBase) {
           LogMessage(LogLevelDetail, u"Address %X invalid!\r\n", Answer.Edi);
-          return CheckEnd(FALSE, u"Invalid address");
+          return FirmwareImageCheckEnd(FALSE, u"Invalid address");
         }
         const UINT64 Offset = Answer.Edi - WindowBase;
         LogMessage(LogLevelDetail, u"Address %X convert to Offset %d\r\n", Answer.Edi, static_cast<UINT32>(Offset));
         // The piece must lie wholly inside the image.
         if (Offset >= Size || Offset + Answer.Ecx > Size) {
           LogMessage(LogLevelDetail, u"Offset (%X) > Image size (%X)\r\n", static_cast<UINT32>(Offset), Size);
-          return CheckEnd(FALSE, u"Invalid offset");
+          return FirmwareImageCheckEnd(FALSE, u"Invalid offset");
         }
         Request = {Answer.Ecx, static_cast<UINT64>(reinterpret_cast<UINTN>(Image + Offset))};
         break;
       }
       case ZENTI_NOT_SUPPORTED:
-        return CheckEnd(TRUE, u"ZENTI not support");
+        return FirmwareImageCheckEnd(TRUE, u"ZENTI not support");
       default:
-        return CheckEnd(FALSE, u"Incorrect ZENTI return code");
+        return FirmwareImageCheckEnd(FALSE, u"Incorrect ZENTI return code");
     }
   }
 }

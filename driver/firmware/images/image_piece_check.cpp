@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x1B;
+constexpr UINT8 kImagePieceCheckFunction = 0x1B;
 
 enum class PieceVerdict { Accepted, Refused, NextPiece };
 
@@ -34,7 +34,7 @@ UINT32 EcPieceCount() {
 BOOLEAN Zenti_1Bh(const ImagePieceRequest *Request, UINT8 *Status) {
   TraceEnter("Zenti_1Bh");
   if (Request == NULL || Status == NULL || Request->Data == NULL) return ZentiFail("Zenti_1Bh", kZentiInputNull);
-  *Status = RepeatZentiCallWithBuffer1(kFunction, Request->Data, Request->Size, NULL, [&](UINT32 Physical) {
+  *Status = RepeatZentiCallWithBuffer1(kImagePieceCheckFunction, Request->Data, Request->Size, NULL, [&](UINT32 Physical) {
     return ZentiSmi_1Bh(Request->Size, Physical, Request->Address);
   });
   if (*Status != ZENTI_SUCCESS) return ZentiFail("Zenti_1Bh", kZentiNotSuccess);

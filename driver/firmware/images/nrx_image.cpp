@@ -28,7 +28,7 @@ constexpr CrcTable kCrcTable = MakeCrcTable();
 
 // The NRX state: the file last parsed and where its FD lies. FdSize 0 with
 // the flag set: the file's sizes do not fit in it.
-UINT8 IsNrx = 0;
+UINT8 NrxParsed = 0;
 const UINT8 *FdBuffer = NULL;
 UINT32 FdSize = 0;
 
@@ -67,13 +67,13 @@ BOOLEAN PlaceFd(const UINT8 *File, UINT32 Size) {
 BOOLEAN ParseNrxImage(const UINT8 *File, UINT32 Size) {
   // Each file replaces the state of the one before: an FD pointer into an
   // image already released must not outlive it.
-  IsNrx = 0;
+  NrxParsed = 0;
   FdBuffer = NULL;
   FdSize = 0;
   if (File == NULL || Size < sizeof(NrxHeadStart) || !AreBuffersEqual(File, "$NRX", 4)) return FALSE;
   LogMessage(LogLevelKey, u"===== NRX Info =====\r\n");
   DumpHexData(File, Smaller(kLoggedHeaderBytes, Size));
-  IsNrx = 1;
+  NrxParsed = 1;
   if (!PlaceFd(File, Size)) {
     LogMessage(LogLevelKey, u" NRX sizes do not fit the file (0x%X)\r\n", Size);
     FdBuffer = NULL;
@@ -82,7 +82,7 @@ BOOLEAN ParseNrxImage(const UINT8 *File, UINT32 Size) {
   return TRUE;
 }
 
-UINT8 IsNrxImage() { return IsNrx; }
+UINT8 IsNrxImage() { return NrxParsed; }
 const UINT8 *GetNrxFdBuffer() { return FdBuffer; }
 UINT32 GetNrxFdSize() { return FdSize; }
 
@@ -97,7 +97,7 @@ UINT32 CalculateNrxCrc(const VOID *Data, UINT32 Length) {
 BOOLEAN CheckNrxImageChecksum(const UINT8 *File, UINT32 Size) {
   TraceEnter("CheckNrxImageChecksum");
   // The state must be this file's, with an FD that fits in it.
-  if (!IsNrx || FdBuffer == NULL || File == NULL || FdBuffer < File || FdBuffer + FdSize > File + Size) {
+  if (!NrxParsed || FdBuffer == NULL || File == NULL || FdBuffer < File || FdBuffer + FdSize > File + Size) {
     PrintScreenMessage(u"NRX image checksum fail!\r\n");
     TraceExit("CheckNrxImageChecksum", u"Invalid NRX image");
     return FALSE;
@@ -124,7 +124,7 @@ BOOLEAN CheckNrxImageChecksum(const UINT8 *File, UINT32 Size) {
 }
 
 VOID ResetNrxImageAtLoad() {
-  IsNrx = 0;
+  NrxParsed = 0;
   FdBuffer = NULL;
   FdSize = 0;
 }

@@ -18,8 +18,8 @@ UINT8 PackageMode = 0;
 UINT8 *PackageFile = NULL;  // the front-end file, kept while in package mode
 UINT32 PackageFileSize = 0;
 RomPackInfo RomPack = {};
-CHAR8 *IniText = NULL;  // the INI pack's text, turned back
-UINT32 IniTextSize = 0;
+CHAR8 *PackIniText = NULL;  // the INI pack's text, turned back
+UINT32 PackIniTextSize = 0;
 
 // The packer rotates every byte of the INI text left by one bit.
 UINT8 RotateRight1(UINT8 Byte) { return static_cast<UINT8>((Byte >> 1) | (Byte << 7)); }
@@ -51,11 +51,11 @@ VOID TakeIniPack(const UINT8 *File, UINT32 Size, UINT32 At) {
     LogMessage(LogLevelDetail, u"INI pack data out of file.\r\n");
     return;
   }
-  IniText = static_cast<CHAR8 *>(AllocateZeroMemory(Header.DataSize + 1));
-  if (IniText == NULL) return;
-  CopyBuffer(IniText, File + At + Header.DataOffset, Header.DataSize);
-  RestoreIniPackData(IniText, Header.DataSize);
-  IniTextSize = Header.DataSize;
+  PackIniText = static_cast<CHAR8 *>(AllocateZeroMemory(Header.DataSize + 1));
+  if (PackIniText == NULL) return;
+  CopyBuffer(PackIniText, File + At + Header.DataOffset, Header.DataSize);
+  RestoreIniPackData(PackIniText, Header.DataSize);
+  PackIniTextSize = Header.DataSize;
 }
 
 // A new allocation with Size bytes of the kept file at Offset.
@@ -87,9 +87,9 @@ UINT8 IsPackage() { return PackageMode; }
 
 VOID FreePackage() {
   FreeMemory(&PackageFile);
-  FreeMemory(&IniText);
+  FreeMemory(&PackIniText);
   PackageFileSize = 0;
-  IniTextSize = 0;
+  PackIniTextSize = 0;
   PackageMode = 0;
   ZeroMem(&RomPack, sizeof(RomPack));
 }
@@ -113,8 +113,8 @@ BOOLEAN SetPackageStatus() {
 }
 
 VOID GetIniPack(CHAR8 **Text, UINT32 *Size) {
-  if (Text != NULL) *Text = IniText;
-  if (Size != NULL) *Size = IniTextSize;
+  if (Text != NULL) *Text = PackIniText;
+  if (Size != NULL) *Size = PackIniTextSize;
 }
 
 VOID GetPackageArguments(CHAR8 **DefaultArguments, CHAR8 **AllowedOptions) {
@@ -180,6 +180,6 @@ VOID ResetPackagesAtLoad() {
   ZeroVariable(PackageFile);
   ZeroVariable(PackageFileSize);
   ZeroVariable(RomPack);
-  ZeroVariable(IniText);
-  ZeroVariable(IniTextSize);
+  ZeroVariable(PackIniText);
+  ZeroVariable(PackIniTextSize);
 }

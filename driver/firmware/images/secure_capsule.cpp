@@ -10,7 +10,7 @@ SecureCapsuleInfo gSecureCapsuleInfo = {};
 
 namespace {
 
-constexpr UINT32 kDumpedHeaderBytes = 25;
+constexpr UINT32 kCapsuleHeaderDumpBytes = 25;
 
 // Logs the slot's header (a found slot is dumped even when empty or cut off)
 // and answers the slot when it lies inside the buffer and holds data.
@@ -19,7 +19,7 @@ BOOLEAN TakeSlotWithData(const VOID *Buffer, UINT32 Size, ImageSlotId Id, const 
   if (State == CapsuleSlotState::Missing) return FALSE;
   LogMessage(LogLevelDetail, Title);
   const UINT32 Room = Size - Slot->Offset;
-  DumpHexData(static_cast<const UINT8 *>(Buffer) + Slot->Offset, Room < kDumpedHeaderBytes ? Room : kDumpedHeaderBytes);
+  DumpHexData(static_cast<const UINT8 *>(Buffer) + Slot->Offset, Room < kCapsuleHeaderDumpBytes ? Room : kCapsuleHeaderDumpBytes);
   if (State == CapsuleSlotState::CutOff) {
     LogMessage(LogLevelDetail, u" Slot runs past the end of the capsule, ignored\r\n");
     return FALSE;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x17;
+constexpr UINT8 kDescriptorRegionsFunction = 0x17;
 
 constexpr CodeTextEntry ExternalRegionTypeNames[] = {
     {1, EXT_REGION_DESCRIPTOR, u"Descriptor"},
@@ -48,7 +48,7 @@ BOOLEAN Zenti_17h(ExternalRegionRequest *Request, ExternalRegionAnswer *Answer) 
   ZentiBufferDescriptor Descriptor = {};
   SetSmiBufferDesc(&Descriptor.Half[0], Answer->Maps, EXTERNAL_REGION_ANSWER_SIZE, ZENTI_REGISTER_EDI);
   SetSmiBufferDesc(&Descriptor.Half[1], Request->Image, Request->Size, ZENTI_REGISTER_ESI);
-  if (!TriggerSmi(TRUE, kFunction, Request->Size, ZENTI_BUFFER2_ADDRESS, ZENTI_BUFFER1_ADDRESS, &Descriptor,
+  if (!TriggerSmi(TRUE, kDescriptorRegionsFunction, Request->Size, ZENTI_BUFFER2_ADDRESS, ZENTI_BUFFER1_ADDRESS, &Descriptor,
                   &Block))
     return ZentiFail("Zenti_17h", kZentiCallDriverFailed);
   Answer->Status = ZentiStatusOf(Block);

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x13;
+constexpr UINT8 kFlashPartFunction = 0x13;
 
 UINT32 RomSize = 0;
 UINT32 RomBaseAddress = 0;
@@ -42,7 +42,7 @@ BOOLEAN Zenti_13h(FlashPartRequest *Request, FlashPartAnswer *Answer) {
   ZentiBufferDescriptor Descriptor = {};
   SetSmiBufferDesc(&Descriptor.Half[0], Request->Info, sizeof(FlashPartInfo), ZENTI_REGISTER_EDI);
   SetSmiBufferDesc(&Descriptor.Half[1], Request->Blocks, sizeof(FlashPartBlockInfo), ZENTI_REGISTER_ESI);
-  if (!TriggerSmi(TRUE, kFunction, Request->Ecx, ZENTI_BUFFER2_ADDRESS, ZENTI_BUFFER1_ADDRESS, &Descriptor, &Block))
+  if (!TriggerSmi(TRUE, kFlashPartFunction, Request->Ecx, ZENTI_BUFFER2_ADDRESS, ZENTI_BUFFER1_ADDRESS, &Descriptor, &Block))
     return ZentiFail("Zenti_13h", kZentiCallDriverFailed);
   Answer->Status = ZentiStatusOf(Block);
   CopySmiBuffersBack(&Descriptor);

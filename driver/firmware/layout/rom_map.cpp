@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x12;
+constexpr UINT8 kRomMapFunction = 0x12;
 
 struct PlatformRomMap {
   UINT32 PrivateCount;
@@ -69,14 +69,14 @@ BOOLEAN Zenti_12h(RomMapRequest *Request, RomMapAnswer *Answer) {
   ZentiBufferDescriptor Descriptor = {};
   SetSmiBufferDesc(&Descriptor.Half[0], Request->PrivateList, PRIVATE_LIST_BUFFER_SIZE, ZENTI_REGISTER_ESI);
   SetSmiBufferDesc(&Descriptor.Half[1], Request->ProtectList, PROTECT_LIST_BUFFER_SIZE, ZENTI_REGISTER_EDI);
-  if (!TriggerSmi(TRUE, kFunction, 0, ZENTI_BUFFER1_ADDRESS, ZENTI_BUFFER2_ADDRESS, &Descriptor, &Block))
+  if (!TriggerSmi(TRUE, kRomMapFunction, 0, ZENTI_BUFFER1_ADDRESS, ZENTI_BUFFER2_ADDRESS, &Descriptor, &Block))
     return ZentiFail("Zenti_12h", kZentiCallDriverFailed);
   if (Answer->PrivateList == NULL) Answer->PrivateList = Request->PrivateList;
   if (Answer->ProtectList == NULL) Answer->ProtectList = Request->ProtectList;
   Answer->Status = ZentiStatusOf(Block);
   CopySmiBuffersBack(&Descriptor);
   if (Answer->Status != ZENTI_SUCCESS) {
-    ShowZentiErrorMessage(kFunction, Answer->Status);
+    ShowZentiErrorMessage(kRomMapFunction, Answer->Status);
     return ZentiFail("Zenti_12h", kZentiNotSuccess);
   }
   LogMessage(LogLevelDetail, u"===== Private Region Map in Buffer (first 10) =====\r\n");

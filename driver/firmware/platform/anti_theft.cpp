@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x1C;
+constexpr UINT8 kAntiTheftFunction = 0x1C;
 constexpr const CHAR16 *kEnrolledReason = u"AT is enrolled, not allow flash.";
 
 UINT8 AntiTheftPresent = 0;
 UINT8 Checked = 0;
 UINT8 CheckResult = FALSE;
 
-UINT8 Bit(UINT8 Value, UINT32 Index) { return static_cast<UINT8>(Value >> Index & 1); }
+UINT8 AntiTheftBit(UINT8 Value, UINT32 Index) { return static_cast<UINT8>(Value >> Index & 1); }
 
 }  // namespace
 
@@ -22,16 +22,16 @@ BOOLEAN Zenti_1Ch(AntiTheftStatus *Status) {
   TraceEnter("Zenti_1Ch");
   if (Status == NULL) return ZentiFail("Zenti_1Ch", kZentiInputNull);
   ZentiRegisterBlock Block = {};
-  if (!TriggerSmi(TRUE, kFunction, 0, 0, 0, NULL, &Block)) return ZentiFail("Zenti_1Ch", kZentiCallDriverFailed);
+  if (!TriggerSmi(TRUE, kAntiTheftFunction, 0, 0, 0, NULL, &Block)) return ZentiFail("Zenti_1Ch", kZentiCallDriverFailed);
   const UINT8 Cl = static_cast<UINT8>(Block.Ecx);
   Status->Status = ZentiStatusOf(Block);
-  Status->Present = Bit(Cl, 7);
-  Status->Enrolled = Bit(Cl, 0);
-  Status->Stolen = !Bit(Cl, 1);
-  Status->TimerEnough = Bit(Cl, 2);
-  Status->FlashAllowed = Bit(Cl, 6);
+  Status->Present = AntiTheftBit(Cl, 7);
+  Status->Enrolled = AntiTheftBit(Cl, 0);
+  Status->Stolen = !AntiTheftBit(Cl, 1);
+  Status->TimerEnough = AntiTheftBit(Cl, 2);
+  Status->FlashAllowed = AntiTheftBit(Cl, 6);
   if (Status->Status != ZENTI_SUCCESS) {
-    ShowZentiErrorMessage(kFunction, Status->Status);
+    ShowZentiErrorMessage(kAntiTheftFunction, Status->Status);
     return ZentiFail("Zenti_1Ch", kZentiNotSuccess);
   }
   TraceExit("Zenti_1Ch");

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x19;
+constexpr UINT8 kBiosParametersExchangeFunction = 0x19;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ BOOLEAN Zenti_19h(const UINT8 *List, UINT8 *Answer) {
     *Status = ZentiSmi_19h(Physical);
     return TRUE;
   };
-  const UINT8 Status = RepeatZentiCall(kFunction, Attempt);
+  const UINT8 Status = RepeatZentiCall(kBiosParametersExchangeFunction, Attempt);
   // The answer comes back whatever the status; with nothing copied in (or a
   // copy that failed) there is no answer of this call to bring back.
   if (Physical != 0 && !CopyFailed && CopyFromPhysicalMemory(Physical, BIOS_PARAMETER_LIST_SIZE, Answer)) {

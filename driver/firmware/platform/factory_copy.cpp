@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x49;
+constexpr UINT8 kFactoryCopyFunction = 0x49;
 constexpr UINT8 kRestoreType = 0x04;
 constexpr UINT8 kRestoreSubtype = 0xFE;
 
@@ -18,7 +18,7 @@ BOOLEAN FuncZenti_49h() {
   TraceEnter("FuncZenti_49h");
   RdiRecord Record = {{'$', 'R', 'D', 'I'}, sizeof(RdiRecord), kRestoreType, kRestoreSubtype, 0, 0};
   UINT32 Physical = 0;
-  const UINT8 Status = RepeatZentiCallWithBuffer1(kFunction, &Record, sizeof(Record), &Physical, ZentiSmi_49h);
+  const UINT8 Status = RepeatZentiCallWithBuffer1(kFactoryCopyFunction, &Record, sizeof(Record), &Physical, ZentiSmi_49h);
   // The answer comes back whatever the status; without a copy in there is
   // nothing of this call to bring back.
   if (Physical != 0) CopyFromPhysicalMemory(Physical, sizeof(Record), &Record);

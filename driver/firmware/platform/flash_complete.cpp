@@ -23,7 +23,7 @@ const CodeTextEntry FlashCompleteNames[] = {
 
 namespace {
 
-constexpr UINT8 kFunction = 0x16;
+constexpr UINT8 kFlashCompleteFunction = 0x16;
 constexpr UINT32 kBufferPartOffset = 2;  // bytes 2-14 go to buffer 1
 constexpr UINT32 kBufferPartSize = sizeof(FlashCompleteRecord) - kBufferPartOffset;
 static_assert(kBufferPartSize == 13);
@@ -48,8 +48,8 @@ VOID LogFlashCompleteRequest(const FlashCompleteRecord &Record) {
   LogMessage(LogLevelDetail, u" Complete Status 0x%02X (%s)\r\n", Record.Status, StatusName(Record.Status));
   LogMessage(LogLevelDetail, u" 16h Register Value:\r\n");
   LogMessage(LogLevelDetail, u"--------------------\r\n");
-  LogMessage(LogLevelDetail, u"  AX 0x%04X\r\n", static_cast<UINT32>(kFunction) << 8 | Value);
-  LogMessage(LogLevelDetail, u"  AH 0x%02X\r\n", kFunction);
+  LogMessage(LogLevelDetail, u"  AX 0x%04X\r\n", static_cast<UINT32>(kFlashCompleteFunction) << 8 | Value);
+  LogMessage(LogLevelDetail, u"  AH 0x%02X\r\n", kFlashCompleteFunction);
   LogMessage(LogLevelDetail, u"  AL 0x%02X\r\n", Value);
   LogMessage(LogLevelDetail, u" EBX 0x%08X\r\n", kZentiCallerSignature);
   LogMessage(LogLevelDetail, u"  CX 0x%04X\r\n", Cx);
@@ -67,7 +67,7 @@ BOOLEAN Zenti_16h(const FlashCompleteRecord *Record, UINT8 *Status) {
   if (Record == NULL) return ZentiFail("Zenti_16h", kZentiInputNull);
   LogFlashCompleteRequest(*Record);
   const UINT8 *BufferPart = reinterpret_cast<const UINT8 *>(Record) + kBufferPartOffset;
-  const UINT8 Answer = RepeatZentiCallWithBuffer1(kFunction, BufferPart, kBufferPartSize, NULL, [&](UINT32 Address) {
+  const UINT8 Answer = RepeatZentiCallWithBuffer1(kFlashCompleteFunction, BufferPart, kBufferPartSize, NULL, [&](UINT32 Address) {
     return ZentiSmi_16h(Record->ClearCmos, Record->Action, Address);
   });
   if (Status != NULL) *Status = Answer;

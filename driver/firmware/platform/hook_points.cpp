@@ -24,7 +24,7 @@ const CodeTextEntry HookPointNames[] = {
 
 namespace {
 
-constexpr UINT8 kFunction = 0x1F;
+constexpr UINT8 kHookPointsFunction = 0x1F;
 
 UINT32 HookPointResult = 0;
 
@@ -34,7 +34,7 @@ BOOLEAN Zenti_1Fh(const UINT32 *Point, HookPointAnswer *Answer) {
   TraceEnter("Zenti_1Fh");
   if (Point == NULL) return ZentiFail("Zenti_1Fh", kZentiInputNull);
   ZentiRegisterBlock Block = {};
-  if (!TriggerSmi(TRUE, kFunction, *Point, 0, 0, NULL, &Block)) return ZentiFail("Zenti_1Fh", kZentiCallDriverFailed);
+  if (!TriggerSmi(TRUE, kHookPointsFunction, *Point, 0, 0, NULL, &Block)) return ZentiFail("Zenti_1Fh", kZentiCallDriverFailed);
   const UINT8 Status = ZentiStatusOf(Block);
   HookPointResult = Block.Edi;
   if (Answer != NULL) {

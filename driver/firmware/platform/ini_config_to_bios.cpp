@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x1D;
+constexpr UINT8 kIniConfigToBiosFunction = 0x1D;
 // How much of each table the log shows.
 constexpr UINT32 kLoggedTableBytes = 96;
 
@@ -26,7 +26,7 @@ BOOLEAN Zenti_1Dh(PassToBiosAddresses *Addresses, UINT8 *Status) {
   ZentiBufferDescriptor Descriptor = {};
   SetSmiBufferDesc(&Descriptor.Half[0], Addresses, sizeof(*Addresses), ZENTI_REGISTER_ESI);
   ZentiRegisterBlock Block = {};
-  if (!TriggerSmi(TRUE, kFunction, 0, ZENTI_BUFFER1_ADDRESS, 0, &Descriptor, &Block))
+  if (!TriggerSmi(TRUE, kIniConfigToBiosFunction, 0, ZENTI_BUFFER1_ADDRESS, 0, &Descriptor, &Block))
     return ZentiFail("Zenti_1Dh", kZentiCallDriverFailed);
   const UINT8 Result = ZentiStatusOf(Block);
   if (Status != NULL) *Status = Result;

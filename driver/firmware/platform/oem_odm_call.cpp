@@ -6,7 +6,7 @@
 #include "firmware/transport/zenti_transport.h"
 
 namespace {
-constexpr UINT8 kFunction = 0x1A;
+constexpr UINT8 kOemOdmCallFunction = 0x1A;
 }
 
 BOOLEAN Zenti_1Ah(const OemOdmCustomCode *Request, UINT8 *Status) {
@@ -16,7 +16,7 @@ BOOLEAN Zenti_1Ah(const OemOdmCustomCode *Request, UINT8 *Status) {
     *TryStatus = ZentiSmi_1Ah(Request->Action, Request->Status);
     return TRUE;
   };
-  const UINT8 Answer = RepeatZentiCall(kFunction, Attempt);
+  const UINT8 Answer = RepeatZentiCall(kOemOdmCallFunction, Attempt);
   if (Status != NULL) *Status = Answer;
   if (Answer != ZENTI_SUCCESS) return ZentiFail("Zenti_1Ah", kZentiNotSuccess);
   TraceExit("Zenti_1Ah");

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x11;
+constexpr UINT8 kPlatformInfoFunction = 0x11;
 constexpr UINT32 kModelNameBytes = 64;
 constexpr UINT32 kVersionBytes = 256;
 constexpr CHAR8 kBufferTag[8] = {'$', 'B', 'U', 'F', 'F', 'E', 'R', '_'};
@@ -19,7 +19,7 @@ BiosControlSwitch CurrentSwitch = {};
 UINT8 InfoAsked = 0;
 UINT8 InfoResult = FALSE;
 
-BOOLEAN Bit(UINT32 Value, UINT32 Index) { return (Value >> Index & 1) != 0; }
+BOOLEAN SwitchBit(UINT32 Value, UINT32 Index) { return (Value >> Index & 1) != 0; }
 
 // An empty answer reads "N/A".
 VOID SetText(CHAR16 *Text, const UINT8 *Answered, UINT32 Bytes) {
@@ -58,7 +58,7 @@ BOOLEAN Zenti_11h(VOID *Input, PlatformInfoAnswer *Answer) {
     *Status = ZentiSmi_11h(Buffer1, Buffer2, &BiosSwitch, &ExtendSwitch);
     return TRUE;
   };
-  const UINT8 Status = RepeatZentiCall(kFunction, Attempt);
+  const UINT8 Status = RepeatZentiCall(kPlatformInfoFunction, Attempt);
   Answer->Status = Status;
   if (Status == ZENTI_NO_ANSWER) return ZentiFail("Zenti_11h", kZentiCallDriverFailed);
   CopyFromPhysicalMemory(Buffer1, PLATFORM_INFO_AREA_SIZE, Answer->Information);
@@ -81,14 +81,14 @@ BOOLEAN Process11hOutputData(const PlatformInfoAnswer *Answer, PlatformInfo *Inf
   SetText(Info->Version, Answer->Information + kModelNameBytes, kVersionBytes);
   const UINT8 S = Answer->BiosSwitch;
   const UINT32 E = Answer->ExtendSwitch;
-  Switch->CheckModelName = Bit(S, 0);
-  Switch->CheckModelVersion = Bit(S, 1);
-  Switch->DisplayModelName = !Bit(S, 4);
-  Switch->DisplayModelVersion = !Bit(S, 5);
-  Switch->AllowSameVersionUpdate = Bit(S, 2);
-  Switch->CompareBeforeWrite = !Bit(S, 6);
-  Switch->VerifyFileChecksum = Bit(S, 3);
-  Switch->AllowAlpCommand = Bit(S, 7) ? Bit(E, 0) : FALSE;
+  Switch->CheckModelName = SwitchBit(S, 0);
+  Switch->CheckModelVersion = SwitchBit(S, 1);
+  Switch->DisplayModelName = !SwitchBit(S, 4);
+  Switch->DisplayModelVersion = !SwitchBit(S, 5);
+  Switch->AllowSameVersionUpdate = SwitchBit(S, 2);
+  Switch->CompareBeforeWrite = !SwitchBit(S, 6);
+  Switch->VerifyFileChecksum = SwitchBit(S, 3);
+  Switch->AllowAlpCommand = SwitchBit(S, 7) ? SwitchBit(E, 0) : FALSE;
   if (PciSubsystemVendorRules().AlpAlwaysAllowed) Switch->AllowAlpCommand = TRUE;
   LogBiosControlSwitch(Switch);
   TraceExit("Process11hOutputData");

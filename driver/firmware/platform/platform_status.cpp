@@ -12,7 +12,7 @@ UINT8 VendorIdFromFirmware = 0;
 
 namespace {
 
-constexpr UINT8 kFunction = 0x10;
+constexpr UINT8 kPlatformStatusFunction = 0x10;
 constexpr UINT32 kTagLength = 8;
 constexpr UINT32 kFilterHeadLength = 12;  // tag and block size
 constexpr UINT32 kAnswerFieldsLength = 54;  // answer bytes 0-53 go to record offsets 4-57
@@ -115,7 +115,7 @@ BOOLEAN Zenti_10h(const ToolInformation *Info, PlatformStatus *Status) {
   ZentiBufferDescriptor Descriptor = {};
   SetSmiBufferDesc(&Descriptor.Half[0], &Request, sizeof(Request), ZENTI_REGISTER_EDI);
   ZentiRegisterBlock Block = {};
-  if (!TriggerSmi(TRUE, kFunction, 0, 0, ZENTI_BUFFER1_ADDRESS, &Descriptor, &Block)) {
+  if (!TriggerSmi(TRUE, kPlatformStatusFunction, 0, 0, ZENTI_BUFFER1_ADDRESS, &Descriptor, &Block)) {
     FreeMemory(&Answer);
     return ZentiFail("Zenti_10h", kZentiCallDriverFailed);
   }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x43;
+constexpr UINT8 kSystemPasswordFunction = 0x43;
 constexpr CHAR8 kSignature[] = "$PASSWDI";
 
 // The record as the detail log shows it: every password character a '*'.
@@ -41,7 +41,7 @@ BOOLEAN SMI_CheckPasswordByBios(UINT8 Request, const CHAR8 *Password, UINT8 *Ans
   DumpMaskedRecord(Record);
 
   UINT32 Physical = 0;
-  const UINT8 Status = RepeatZentiCallWithBuffer1(kFunction, &Record, sizeof(Record), &Physical, ZentiSmi_43h);
+  const UINT8 Status = RepeatZentiCallWithBuffer1(kSystemPasswordFunction, &Record, sizeof(Record), &Physical, ZentiSmi_43h);
   if (FinalStatus != NULL) *FinalStatus = Status;
   if (Status != ZENTI_SUCCESS) {
     ZeroBuffer(&Record, sizeof(Record));

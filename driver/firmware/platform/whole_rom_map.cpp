@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x1E;
+constexpr UINT8 kWholeRomMapFunction = 0x1E;
 constexpr UINT8 kEndType = 0xFF;
-constexpr UINT32 kLoggedAnswerLength = 128;
+constexpr UINT32 kRomMapLoggedBytes = 128;
 constexpr UINT64 kFourGigabytes = 0x100000000ull;
 
 WholeRomRegion Regions[WHOLE_ROM_MAP_MAX_REGIONS] = {};
@@ -41,14 +41,14 @@ BOOLEAN Zenti_1Eh(VOID *Buffer, UINT32 Size, UINT8 *Status) {
   ZentiBufferDescriptor Descriptor = {};
   SetSmiBufferDesc(&Descriptor.Half[0], Buffer, Size, ZENTI_REGISTER_EDI);
   ZentiRegisterBlock Block = {};
-  if (!TriggerSmi(TRUE, kFunction, 0, 0, ZENTI_BUFFER1_ADDRESS, &Descriptor, &Block))
+  if (!TriggerSmi(TRUE, kWholeRomMapFunction, 0, 0, ZENTI_BUFFER1_ADDRESS, &Descriptor, &Block))
     return ZentiFail("Zenti_1Eh", kZentiCallDriverFailed);
   CopySmiBuffersBack(&Descriptor);
   const UINT8 Answered = ZentiStatusOf(Block);
   if (Status != NULL) *Status = Answered;
   if (Answered != ZENTI_SUCCESS) return ZentiFail("Zenti_1Eh", kZentiNotSuccess);
   LogMessage(LogLevelDetail, u"===== Whole BIOS Region MAP Information (Partial) =====\r\n");
-  DumpHexData(Buffer, Size < kLoggedAnswerLength ? Size : kLoggedAnswerLength);
+  DumpHexData(Buffer, Size < kRomMapLoggedBytes ? Size : kRomMapLoggedBytes);
   TraceExit("Zenti_1Eh");
   return TRUE;
 }

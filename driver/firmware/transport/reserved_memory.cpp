@@ -8,7 +8,7 @@
 namespace {
 
 constexpr UINT32 kArrangeUnit = 32;
-constexpr UINT64 kFourGigabytes = 0x100000000ull;
+constexpr UINT64 kReservedMemoryLimit = 0x100000000ull;
 
 VOID PlaceBuffer(SmiPhysicalBuffer *Buffer, UINT32 Address, UINT32 Size) {
   Buffer->Address = Address;
@@ -44,7 +44,7 @@ BOOLEAN SetBiosReservedMemory(const BiosReservedMemoryInfo *Info) {
   // the largest second-half record.
   if (Size < SMI_RESERVED_MINIMUM + SMI_LARGEST_SECOND_HALF)
     return ZentiFail("SetBiosReservedMemory", u"BIOS reserved size too small");
-  if (Base == 0 || static_cast<UINT64>(Base) + Size > kFourGigabytes)
+  if (Base == 0 || static_cast<UINT64>(Base) + Size > kReservedMemoryLimit)
     return ZentiFail("SetBiosReservedMemory", u"BIOS reserved memory out of range");
 
   if (!SmiBuffers.ReservedMemoryInUse) {
@@ -69,7 +69,7 @@ BOOLEAN SetBiosReservedMemory(const BiosReservedMemoryInfo *Info) {
 
   // An image buffer that would reach past 4 GB is not used: the pieces then
   // go to the command-buffer area.
-  const BOOLEAN ImageBelow4Gb = static_cast<UINT64>(Info->ImageBufferAddress) + Info->ImageBufferSize <= kFourGigabytes;
+  const BOOLEAN ImageBelow4Gb = static_cast<UINT64>(Info->ImageBufferAddress) + Info->ImageBufferSize <= kReservedMemoryLimit;
   if (Info->ImageBufferAddress != 0 && Info->ImageBufferSize != 0 && ImageBelow4Gb) {
     SmiBuffers.ImageBufferNamed = 1;
     SmiBuffers.FirmwareImageBufferAddress = Info->ImageBufferAddress;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x83;
+constexpr UINT8 kReservedMemoryQueryFunction = 0x83;
 
 UINT8 ReservedMemoryStatus = ZENTI_NOT_SUPPORTED;
 BiosReservedMemoryInfo KeptInfo = {};
@@ -19,7 +19,7 @@ BOOLEAN Zenti_83h(ZentiReservedMemoryAnswer *Answer) {
   TraceEnter("Zenti_83h");
   if (Answer == NULL) return ZentiFail("Zenti_83h", kZentiInputNull);
   ZentiRegisterBlock Block = {};
-  if (!TriggerSmi(FALSE, kFunction, 0, 0, 0, NULL, &Block)) return ZentiFail("Zenti_83h", kZentiCallDriverFailed);
+  if (!TriggerSmi(FALSE, kReservedMemoryQueryFunction, 0, 0, 0, NULL, &Block)) return ZentiFail("Zenti_83h", kZentiCallDriverFailed);
   ReservedMemoryStatus = ZentiStatusOf(Block);
   Answer->Ecx = Block.Ecx;
   Answer->Edx = Block.Edx;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x4C;
+constexpr UINT8 kOemSecureFlashFunction = 0x4C;
 constexpr UINT8 kSignatureValidBit = 0x01;
 constexpr UINT8 kFallbackAllowedBit = 0x02;
 constexpr UINT8 kDoneBit = 0x04;
@@ -53,7 +53,7 @@ BOOLEAN Zenti_4Ch(OemSecureFlashRequest *Request, UINT8 Pass) {
   LogMessage(LogLevelDetail, u" Zenti_4Ch\r\n-------------+---------\r\n  block_count  0x%X\r\n  FD size      0x%X\r\n",
              PieceTable.BlockCount, Request->FileSize);
   UINT32 AxCx = 0;
-  const UINT8 Status = RepeatZentiCallWithBuffer1(kFunction, &PieceTable, sizeof(PieceTable), NULL, [&](UINT32 Address) {
+  const UINT8 Status = RepeatZentiCallWithBuffer1(kOemSecureFlashFunction, &PieceTable, sizeof(PieceTable), NULL, [&](UINT32 Address) {
     return ZentiSmi_4Ch(Address, Request->FileSize, Pass, &AxCx);
   });
   if (Status == ZENTI_SUCCESS) {

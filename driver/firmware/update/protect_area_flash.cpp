@@ -26,7 +26,7 @@ constexpr UINT32 kFvChecksumAt = 50;
 
 UINT16 ReadU16(const UINT8 *At) { return static_cast<UINT16>(At[0] | (At[1] << 8)); }
 
-BOOLEAN Refuse(const CHAR16 *Reason) {
+BOOLEAN RefuseProtectArea(const CHAR16 *Reason) {
   TraceExit("VerifyProfile", Reason);
   return FALSE;
 }
@@ -55,7 +55,7 @@ BOOLEAN VerifyProfile(const UINT8 *File, UINT32 Size) {
   if (Size > RegionSize) {
     PrintScreenMessage(u"\r\nError:\r\nSize of Profile binary (0x%X) is larger than region size (0x%X)!\r\n", Size,
                        RegionSize);
-    return Refuse(u"Profile size error");
+    return RefuseProtectArea(u"Profile size error");
   }
   if (CountProtectRegionsOfType(GetProtectAreaTypeOption()) == 0) {
     if (IsProfileRegion())
@@ -63,7 +63,7 @@ BOOLEAN VerifyProfile(const UINT8 *File, UINT32 Size) {
           u"\r\nSystem BIOS did not support WDRT BIOS structure and Profile region cannot be updated!\r\n");
     else
       PrintScreenMessage(u"Input protected region type (0x%X) not found!\r\n", GetProtectAreaTypeOption());
-    return Refuse(u"Protect area type not found");
+    return RefuseProtectArea(u"Protect area type not found");
   }
   if (IsProfileRegion()) {
     BOOLEAN Found = FALSE;
@@ -71,7 +71,7 @@ BOOLEAN VerifyProfile(const UINT8 *File, UINT32 Size) {
       Found = AreBuffersEqual(File + At, kProfileFvGuid, sizeof(kProfileFvGuid));
     if (!Found) {
       PrintScreenMessage(u"\r\nSystem BIOS is not PelmorVek and Profile region cannot be updated!\r\n");
-      return Refuse(u"Pelmor FV GUID not found");
+      return RefuseProtectArea(u"Pelmor FV GUID not found");
     }
     // The GUID makes the file at least 16 bytes; the header words need 52.
     const UINT16 Stored = Size >= kFvChecksumAt + 2 ? ReadU16(File + kFvChecksumAt) : 0;
@@ -79,9 +79,9 @@ BOOLEAN VerifyProfile(const UINT8 *File, UINT32 Size) {
     LogMessage(LogLevelDetail, u"Old checksum: 0x%X, New checksum: 0x%X\r\n", Stored, Computed);
     if (Size < kFvChecksumAt + 2 || Stored != Computed) {
       PrintScreenMessage(u"\r\nError: Wrong checksum!\r\n");
-      return Refuse(u"Checksum error");
+      return RefuseProtectArea(u"Checksum error");
     }
-    if (!CheckPassword()) return Refuse(u"Password error");
+    if (!CheckPassword()) return RefuseProtectArea(u"Password error");
   }
   TraceExit("VerifyProfile");
   return TRUE;

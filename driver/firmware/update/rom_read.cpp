@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr UINT8 kFunction = 0x14;
+constexpr UINT8 kRomReadFunction = 0x14;
 
 // Set by SMI_ReadRom when a read ends locked; never cleared while loaded.
 UINT8 RomReadLocked = 0;
@@ -24,7 +24,7 @@ BOOLEAN Zenti_14h(const RomReadRequest *Request, RomReadAnswer *Answer) {
 
   UINT32 Physical = 0;
   const UINT8 Status = RepeatZentiCallWithBuffer1(
-      kFunction, Answer->Destination, Request->Size, &Physical,
+      kRomReadFunction, Answer->Destination, Request->Size, &Physical,
       [&](UINT32 Address) { return ZentiSmi_14h(Address, Request->Size, Request->FlashAddress); });
 
   Answer->Status = Status;
@@ -34,7 +34,7 @@ BOOLEAN Zenti_14h(const RomReadRequest *Request, RomReadAnswer *Answer) {
   if (Physical != 0) CopyFromPhysicalMemory(Physical, Request->Size, Answer->Destination);
 
   if (Status != ZENTI_SUCCESS && Status != ZENTI_ME_LOCKED) {
-    ShowZentiErrorMessage(kFunction, Status);
+    ShowZentiErrorMessage(kRomReadFunction, Status);
     return ZentiFail("Zenti_14h", kZentiNotSuccess);
   }
   TraceExit("Zenti_14h");

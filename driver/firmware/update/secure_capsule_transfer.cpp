@@ -11,14 +11,14 @@
 namespace {
 
 // Off the stack: 8200 bytes.
-CapsuleBlockTable PieceTable = {};
+CapsuleBlockTable CapsulePieceTable = {};
 
 // Table into buffer 1, flag block into buffer 2, one SMI, the flag block
 // back. FALSE when a copy failed: no SMI was raised.
 BOOLEAN RaiseOne(UINT32 CapsuleSize, ExtendFlagBlock *Flags, SecureCapsuleAnswer *Answer) {
   UINT32 TableAddress = 0;
   UINT32 FlagAddress = 0;
-  if (!IsZentiChannelOpen() || !CopyToPhysicalMemory(SMI_BUFFER_1, &PieceTable, sizeof(PieceTable), &TableAddress) ||
+  if (!IsZentiChannelOpen() || !CopyToPhysicalMemory(SMI_BUFFER_1, &CapsulePieceTable, sizeof(CapsulePieceTable), &TableAddress) ||
       !CopyToPhysicalMemory(SMI_BUFFER_2, Flags, sizeof(*Flags), &FlagAddress))
     return FALSE;
   Answer->Status = ZentiSmi_48h(TableAddress, CapsuleSize, FlagAddress, &Answer->Action);
@@ -47,9 +47,9 @@ BOOLEAN Zenti_48h(const SecureCapsuleRequest *Request, SecureCapsuleAnswer *Answ
   TraceEnter(Name);
   if (Request == NULL || Answer == NULL) return ZentiFail(Name, kZentiInputNull);
   Answer->Status = ZENTI_NO_ANSWER;
-  if (!SplitCapsuleIntoPieces(&PieceTable, Request->Data, Request->CapsuleSize))
+  if (!SplitCapsuleIntoPieces(&CapsulePieceTable, Request->Data, Request->CapsuleSize))
     return ZentiFail(Name, u"Capsule larger than the piece table");
-  LogMessage(LogLevelDetail, u" Block Count: 0x%X\r\n", PieceTable.BlockCount);
+  LogMessage(LogLevelDetail, u" Block Count: 0x%X\r\n", CapsulePieceTable.BlockCount);
   LogMessage(LogLevelDetail, u" Capsule Size: 0x%X\r\n", Request->CapsuleSize);
   ExtendFlagBlock Flags = {};
   FillExtendFlagBlock(&Flags, Request->Flags);
@@ -72,20 +72,20 @@ BOOLEAN Zenti_48hMulti(const SecureCapsuleRequest *Request, SecureCapsuleAnswer 
   const UINT32 ChunkSize = Room < Total ? Room : Total;
   const UINT8 *Capsule = reinterpret_cast<const UINT8 *>(static_cast<UINTN>(Request->Data));
   for (UINT64 Offset = 0; Offset < Total; Offset += ChunkSize) {
-    ZeroBuffer(&PieceTable, sizeof(PieceTable));
+    ZeroBuffer(&CapsulePieceTable, sizeof(CapsulePieceTable));
     ExtendFlagBlock Flags = {};
     FillExtendFlagBlock(&Flags, Request->Flags);
-    PieceTable.BlockCount = 1;
+    CapsulePieceTable.BlockCount = 1;
     const UINT32 Size = static_cast<UINT32>(Total - Offset < ChunkSize ? Total - Offset : ChunkSize);
     UINT32 ChunkAddress = 0;
     if (!CopyToPhysicalMemory(SMI_CAPSULE_BUFFER, Capsule + Offset, Size, &ChunkAddress)) {
       RestoreSmiBuffers();
       return ZentiFail(Name, kZentiCallDriverFailed);
     }
-    PieceTable.Pieces[0] = {Size, ChunkAddress};
+    CapsulePieceTable.Pieces[0] = {Size, ChunkAddress};
     LogMessage(LogLevelDetail, u" Capsule Size 0x%X\r\n", Total);
-    LogMessage(LogLevelDetail, u"===== Block Count 0x%X =====\r\n", PieceTable.BlockCount);
-    DumpHexData(&PieceTable.Pieces[0], sizeof(CapsulePiece));
+    LogMessage(LogLevelDetail, u"===== Block Count 0x%X =====\r\n", CapsulePieceTable.BlockCount);
+    DumpHexData(&CapsulePieceTable.Pieces[0], sizeof(CapsulePiece));
     LogMessage(LogLevelDetail, u"===== Extend Flag =====\r\n");
     DumpHexData(&Flags, sizeof(Flags));
     if (!RaiseOne(Total, &Flags, Answer)) {
@@ -103,5 +103,5 @@ BOOLEAN Zenti_48hMulti(const SecureCapsuleRequest *Request, SecureCapsuleAnswer 
 }
 
 VOID ResetSecureCapsuleTransferAtLoad() {
-  ZeroVariable(PieceTable);
+  ZeroVariable(CapsulePieceTable);
 }

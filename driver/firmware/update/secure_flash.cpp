@@ -20,7 +20,7 @@ struct SecureFlashState {
   UINT8 FlashDone;  // never cleared while the driver is loaded
 };
 constexpr SecureFlashState kSecureFlashAtLoad = {3, 0, 0, 0, 0, 0};
-SecureFlashState SecureFlash = kSecureFlashAtLoad;
+SecureFlashState SecureFlashNow = kSecureFlashAtLoad;
 
 // The firmware's after-flash action (index) to the flash-complete action;
 // any other value reboots.
@@ -36,34 +36,34 @@ constexpr UINT8 kCompleteActionOf48h[] = {
 BOOLEAN SMI_IsSecurePlatform() {
   static constexpr CHAR8 Name[] = "SMI_IsSecurePlatform";
   TraceEnter(Name);
-  SecureFlash.ProbeDone = 1;  // a failed probe is not repeated
-  const SecureCapsuleRequest Request = {0, SecureFlash.EspRequested ? EXTEND_FLAG_ESP_METHOD : (UINT8)0, 0};
+  SecureFlashNow.ProbeDone = 1;  // a failed probe is not repeated
+  const SecureCapsuleRequest Request = {0, SecureFlashNow.EspRequested ? EXTEND_FLAG_ESP_METHOD : (UINT8)0, 0};
   SecureCapsuleAnswer Answer = {};
   if (!Zenti_48h(&Request, &Answer)) return ZentiFail(Name, kZentiFailed);
   if ((Answer.Flags & EXTEND_FLAG_ESP_METHOD) != 0) {
-    SecureFlash.EspSupported = 1;
+    SecureFlashNow.EspSupported = 1;
     LogMessage(LogLevelDetail, u" BIOS support via ESP method\r\n");
   }
-  SecureFlash.SecurePlatform = 1;
+  SecureFlashNow.SecurePlatform = 1;
   TraceExit(Name);
   return TRUE;
 }
 
 UINT8 IsSecurePlatform() {
-  if (!SecureFlash.ProbeDone) SMI_IsSecurePlatform();
-  LogMessage(LogLevelKey, SecureFlash.SecurePlatform ? u" Platform [Secure]\r\n" : u" Platform [Legacy]\r\n");
-  return SecureFlash.SecurePlatform;
+  if (!SecureFlashNow.ProbeDone) SMI_IsSecurePlatform();
+  LogMessage(LogLevelKey, SecureFlashNow.SecurePlatform ? u" Platform [Secure]\r\n" : u" Platform [Legacy]\r\n");
+  return SecureFlashNow.SecurePlatform;
 }
 
-UINT8 IsSecureFlashDone() { return SecureFlash.FlashDone; }
+UINT8 IsSecureFlashDone() { return SecureFlashNow.FlashDone; }
 
-VOID SetSecureFlashViaEsp(UINT8 ViaEsp) { SecureFlash.EspRequested = ViaEsp; }
+VOID SetSecureFlashViaEsp(UINT8 ViaEsp) { SecureFlashNow.EspRequested = ViaEsp; }
 
 BOOLEAN SMI_SecureCapsuleFlash(const UINT8 *Capsule, UINT32 Size) {
   static constexpr CHAR8 Name[] = "SMI_SecureCapsuleFlash";
   TraceEnter(Name);
-  const BOOLEAN FromEsp = SecureFlash.EspRequested && SecureFlash.EspSupported;
-  const SecureCapsuleRequest Request = {Size, SecureFlash.EspRequested ? EXTEND_FLAG_ESP_METHOD : (UINT8)0,
+  const BOOLEAN FromEsp = SecureFlashNow.EspRequested && SecureFlashNow.EspSupported;
+  const SecureCapsuleRequest Request = {Size, SecureFlashNow.EspRequested ? EXTEND_FLAG_ESP_METHOD : (UINT8)0,
                                         FromEsp ? 0 : static_cast<UINT64>(reinterpret_cast<UINTN>(Capsule))};
   SecureCapsuleAnswer Answer = {};
   // Without the capsule's bytes in the request there is nothing to copy in
@@ -72,7 +72,7 @@ BOOLEAN SMI_SecureCapsuleFlash(const UINT8 *Capsule, UINT32 Size) {
   if (!(Chunked ? Zenti_48hMulti(&Request, &Answer) : Zenti_48h(&Request, &Answer)))
     return ZentiFail(Name, kZentiFailed);
   if (Answer.Status != ZENTI_SUCCESS) return ZentiFail(Name, kZentiNotSuccess);
-  SecureFlash.Action = Answer.Action;
+  SecureFlashNow.Action = Answer.Action;
   LogMessage(LogLevelDetail, u" BIOS return action (%d)\r\n", Answer.Action);
   TraceExit(Name);
   return TRUE;
@@ -87,11 +87,11 @@ UINT8 ApplyFlashSecureBiosOverride() {
   const IniFlashSecureBiosOverrideSettings &Override = IniSettings.FlashSecureBIOSOverride;
   if (Override.EnableFlashSecureBIOSOverride == 1) {
     LogMessage(LogLevelDetail, u"[FlashSecureBIOSOverride] enable\r\n Action 48h (%d) -> ini (%d)\r\n\r\n",
-               SecureFlash.Action, Override.Action);
-    SecureFlash.Action = Override.Action;
+               SecureFlashNow.Action, Override.Action);
+    SecureFlashNow.Action = Override.Action;
   }
-  UINT8 Action = MapSecureFlashAction(SecureFlash.Action);
-  LogMessage(LogLevelDetail, u" Action 48h (%d) -> 16h (%d)\r\n", SecureFlash.Action, Action);
+  UINT8 Action = MapSecureFlashAction(SecureFlashNow.Action);
+  LogMessage(LogLevelDetail, u" Action 48h (%d) -> 16h (%d)\r\n", SecureFlashNow.Action, Action);
   Action = ApplyCompleteActionCommand(Action);
   LogMessage(LogLevelDetail, u" After force action command. Action 16h (%d)\r\n", Action);
   return Action;
@@ -110,11 +110,11 @@ BOOLEAN FuncUpdate_secureFD(const UINT8 *Capsule, UINT32 Size) {
     return ZentiFail(Name, u"Do secure flash failed");
   }
   SetStatus_16h(ApplyFlashSecureBiosOverride(), COMPLETE_STATUS_AP_TERMINATED);
-  SecureFlash.FlashDone = 1;
+  SecureFlashNow.FlashDone = 1;
   TraceExit(Name);
   return TRUE;
 }
 
 VOID ResetSecureFlashAtLoad() {
-  SecureFlash = kSecureFlashAtLoad;
+  SecureFlashNow = kSecureFlashAtLoad;
 }
