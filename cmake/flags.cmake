@@ -62,22 +62,75 @@ endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/test_subjects.cmake)
 
-# A GoogleTest binary from the sources given; every test runs in its own
-# process, so the driver's module globals start fresh as after a load. Its
-# tests carry the LABELS given and the subject labels of their folder.
+# Whether a target links the driver, through any of the libraries it links.
+function(trevok_links_driver out target)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(item STREQUAL "trevok_driver")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET "${item}" OR item IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(imported ${item} IMPORTED)
+    if(NOT imported)
+      get_target_property(linked ${item} LINK_LIBRARIES)
+      if(linked)
+        list(APPEND todo ${linked})
+      endif()
+    endif()
+    get_target_property(linked ${item} INTERFACE_LINK_LIBRARIES)
+    if(linked)
+      list(APPEND todo ${linked})
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# The test main of a binary, once every library is defined: the one that puts
+# the driver's module state back before each case where the driver is linked.
+function(trevok_link_test_main target)
+  trevok_links_driver(links_driver ${target})
+  if(links_driver)
+    target_link_libraries(${target} PRIVATE trevok_driver_test_main)
+  else()
+    target_link_libraries(${target} PRIVATE trevok_test_main)
+  endif()
+endfunction()
+
+# A GoogleTest binary from the sources given. ctest runs it once per suite
+# (discover_suites.cmake lists them when the tests run); its main puts the
+# driver's module globals back as after a fresh load before each case, so
+# the cases of one process start as they would in processes of their own.
+# CASES_APART: one process per case instead, for binaries whose cases take
+# many seconds each (ctest then spreads them over the cores). Its tests carry
+# the LABELS given and the subject labels of their folder.
 function(trevok_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "CASES_APART" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${TREVOK_WARNINGS} ${TREVOK_TEST_SOURCE_FLAGS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL trevok_link_test_main [[${name}]])")
   if(TARGET trevok_test_pch)
     target_precompile_headers(${name} REUSE_FROM trevok_test_pch)
   endif()
-  # Parameterised cases are named by their suites' name generators, never by
-  # the printed parameter (bytes of a record, pointers included, that change
-  # from run to run).
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                       PROPERTIES LABELS "${T_LABELS}")
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(SUITES_EXE [==[$<TARGET_FILE:${name}>]==])
+set(SUITES_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(SUITES_LABELS [==[${T_LABELS}]==])
+set(SUITES_PER_CASE ${T_CASES_APART})
+set(SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake]==])
+set(SUITES_INCLUDE [==[${include_file}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/discover_suites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
   # The subjects as labels of the folder (a list would not survive the
   # discovered tests' properties).
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)

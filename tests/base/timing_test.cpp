@@ -20,6 +20,11 @@ TEST(Percentage, TableOfCases) {
 
 class Timing : public PlatformTest {
  protected:
+  // The stall counters start at 0 in each case, whichever cases ran before.
+  Timing() {
+    stalls = 0;
+    stalledMicroseconds = 0;
+  }
   static inline int stalls = 0;
   static inline UINTN stalledMicroseconds = 0;
   static EFI_STATUS EFIAPI CountingStall(UINTN microseconds) {

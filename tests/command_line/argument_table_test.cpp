@@ -1,7 +1,7 @@
 // One argument vector per case: the result of ProcessArgument, the options
 // set in the CommandTable, the image file name, what the console shows, and
-// the values the options stored. Each case runs in its own process, so the
-// table starts as after a driver load.
+// the values the options stored. The test main puts the table back as after
+// a driver load before each case.
 #include <gmock/gmock.h>
 #include <functional>
 #include <set>

@@ -1,5 +1,5 @@
-// The driver's firmware channel against a simulated board. Each test runs in
-// its own process, so the driver's module globals start as after a load.
+// The driver's firmware channel against a simulated board. The test main puts
+// the driver's module globals back as after a load before each case.
 // The driver's log is echoed on the console, where tests read it.
 #pragma once
 

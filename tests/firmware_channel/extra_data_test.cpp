@@ -200,8 +200,8 @@ TEST_F(ExtraDataTest, ProgressRecordGoesWithTypeSixtySeven) {
   EXPECT_THAT(live().extraData.progress, ElementsAre(sim::UpdateProgressReport{3, 16}));
 }
 
-// Each row is a driver life of its own (its own process): the switch that
-// the first failure clears is a module global.
+// Each row is a driver life of its own (each case starts as after a load):
+// the switch that the first failure clears is a module global.
 struct ProgressFailure {
   const char *name;
   std::function<void(sim::Board &, sim::ZentiHandler &)> bend;

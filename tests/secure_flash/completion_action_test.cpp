@@ -1,5 +1,5 @@
 // The firmware's after-flash action of a hand-over, mapped to the completion
-// the run ends with: one row per driver load (each test is its own process).
+// the run ends with: one row per driver load (each case starts as after one).
 #include <gmock/gmock.h>
 
 #include "secure_fixture.h"

@@ -109,7 +109,8 @@ TEST_F(SecureFlashTest, ALegacyPlatformWritesTheCapsulesBiosImageBlockByBlock) {
   EXPECT_EQ(live().completions[0].status, 1) << "Flash Entire";
 }
 
-// The probe's answer, one row per process: it is asked once per driver life.
+// The probe's answer, one row per case (each starts as after a driver load):
+// it is asked once per driver life.
 struct ProbeRow {
   const char *what;
   uint8_t status;
