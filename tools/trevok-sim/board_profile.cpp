@@ -1,7 +1,7 @@
 #include "board_profile.h"
 
 #include "flash_limits.h"
-#include "input_files.h"
+#include "input_files/input_files.h"
 #include "profile_json.h"
 #include "uefi/base.h"
 
@@ -80,8 +80,8 @@ FieldRow<sim::FlashRom> ContentsRow() {
             ReadValue(name, json, context);
             if (name.empty()) context.Fail("empty file name");
             try {
-              flash.contents = ReadInputFile(context.BaseDirectory() / name, kMaxFlashSize);
-            } catch (const InputFileError &error) {
+              flash.contents = input_files::ReadInputFile(context.BaseDirectory() / name, kMaxFlashSize);
+            } catch (const input_files::InputFileError &error) {
               context.Fail(error.what());
             }
           }};
@@ -795,8 +795,8 @@ BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::pat
 BoardProfile LoadBoardProfile(const std::filesystem::path &path) {
   std::vector<uint8_t> bytes;
   try {
-    bytes = ReadInputFile(path, kMaxProfileBytes);
-  } catch (const InputFileError &error) {
+    bytes = input_files::ReadInputFile(path, kMaxProfileBytes);
+  } catch (const input_files::InputFileError &error) {
     throw ProfileError(error.what());
   }
   try {

@@ -11,7 +11,7 @@
 
 #include "flash_limits.h"
 #include "image_builders/front_end_packs.h"
-#include "input_files.h"
+#include "input_files/input_files.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void ReadNamedFile(const std::string &value, std::string &name, image_builders::
   if (equals == std::string::npos) throw PackError(value + ": expected NAME=FILE");
   name = value.substr(0, equals);
   if (!IsPlainName(name)) throw PackError(name + ": not a plain file name of at most 47 characters");
-  data = simtool::ReadInputFile(value.substr(equals + 1), kMaxInputBytes);
+  data = input_files::ReadInputFile(value.substr(equals + 1), kMaxInputBytes);
 }
 
 // A BIOS image is the whole ROM of the flash it goes to: one larger than any
@@ -92,7 +92,7 @@ void ParseArguments(const std::vector<std::string> &arguments, image_builders::F
     if (i + 1 >= arguments.size()) throw PackError(argument + " needs a value (see --help)");
     const std::string &value = arguments[++i];
     if (argument == "--front-end") {
-      package.program = simtool::ReadInputFile(value, kMaxInputBytes);
+      package.program = input_files::ReadInputFile(value, kMaxInputBytes);
     } else if (argument == "--image") {
       image_builders::PackedImage image;
       ReadNamedFile(value, image.name, image.data);
@@ -103,7 +103,7 @@ void ParseArguments(const std::vector<std::string> &arguments, image_builders::F
       ReadNamedFile(value, resource.name, resource.data);
       package.resources.push_back(std::move(resource));
     } else if (argument == "--ini") {
-      const image_builders::Bytes text = simtool::ReadInputFile(value, kMaxInputBytes);
+      const image_builders::Bytes text = input_files::ReadInputFile(value, kMaxInputBytes);
       package.ini = std::string(text.begin(), text.end());
     } else if (argument == "--default-args") {
       package.defaultArguments = value;
@@ -112,7 +112,7 @@ void ParseArguments(const std::vector<std::string> &arguments, image_builders::F
     }
   }
   if (output.empty()) throw PackError("no OUTPUT given (see --help)");
-  simtool::CheckRegularIfPresent(output);
+  input_files::CheckRegularIfPresent(output);
 }
 
 }  // namespace
@@ -127,7 +127,7 @@ int main(int argc, char **argv) {
   std::string output;
   try {
     ParseArguments(arguments, package, output);
-  } catch (const std::runtime_error &error) {  // PackError, simtool::InputFileError
+  } catch (const std::runtime_error &error) {  // PackError, input_files::InputFileError
     std::fprintf(stderr, "trevok-pack: %s\n", error.what());
     return 2;
   }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board_profile.h"
-#include "input_files.h"
+#include "input_files/input_files.h"
 #include "sample_rom.h"
 
 namespace {
@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   try {
-    simtool::CheckRegularIfPresent(output);
+    input_files::CheckRegularIfPresent(output);
     simtool::BoardProfile profile;
     if (!boardFile.empty()) profile = simtool::LoadBoardProfile(boardFile);
     std::vector<uint8_t> rom = simtool::BuildSampleRom(profile.board, options);

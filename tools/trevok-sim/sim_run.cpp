@@ -8,7 +8,7 @@
 #include "console_view.h"
 #include "driver_arguments.h"
 #include "front_end/front_end.h"
-#include "input_files.h"
+#include "input_files/input_files.h"
 #include "key_input.h"
 #include "run_summary.h"
 #include "sim/firmware/flash_store.h"
@@ -112,17 +112,17 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
   std::filesystem::path volumeDirectory;
   std::vector<std::pair<sim::DeviceKind, std::filesystem::path>> extraVolumes;
   try {
-    CheckInputDirectory(options.directory);
+    input_files::CheckInputDirectory(options.directory);
     volumeDirectory = std::filesystem::canonical(options.directory);
     for (const auto &[kind, directory] : options.extraVolumes) {
-      CheckInputDirectory(directory);
+      input_files::CheckInputDirectory(directory);
       extraVolumes.emplace_back(kind, std::filesystem::canonical(directory));
     }
-    for (const auto &[id, file] : options.slotFiles) slots.setData(id, ReadInputFile(file, kMaxSlotFileBytes));
-  } catch (const InputFileError &error) {
+    for (const auto &[id, file] : options.slotFiles) slots.setData(id, input_files::ReadInputFile(file, kMaxSlotFileBytes));
+  } catch (const input_files::InputFileError &error) {
     return fail(error.what());
   } catch (const std::filesystem::filesystem_error &error) {
-    return fail(ShownPath(options.directory) + ": " + error.code().message());
+    return fail(input_files::ShownPath(options.directory) + ": " + error.code().message());
   }
   if (options.capsule && HoldsNothing(slots))
     return fail("--capsule: the capsule has no image and no settings (its slots are empty); give --bios FILE, "
@@ -158,7 +158,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       // A FIFO or a device would never give the driver an image: refused here,
       // naming it, before the run.
       if (image)
-        if (const std::optional<std::string> why = NotRegularFile(*image))
+        if (const std::optional<std::string> why = input_files::NotRegularFile(*image))
           return fail(options.driverArguments[0] + ": " + *why + " (on the volume, as the image file)");
     }
 
@@ -195,7 +195,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     if (image) {
       try {
         const sim::Board &board = firmware.board();
-        std::vector<uint8_t> bytes = ReadInputFile(*image, uint64_t{board.flash.size} + board.ec.Size());
+        std::vector<uint8_t> bytes = input_files::ReadInputFile(*image, uint64_t{board.flash.size} + board.ec.Size());
         if (!bytes.empty()) record.imageName = options.driverArguments[0];
         if (bytes.size() == board.flash.size)
           record.image = std::move(bytes);
@@ -203,7 +203,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
           record.ecImage = std::move(bytes);
         else if (board.ec.present && bytes.size() > board.flash.size)
           record.ecImage.assign(bytes.begin(), bytes.end() - board.flash.size);
-      } catch (const InputFileError &) {
+      } catch (const input_files::InputFileError &) {
       }
     }
 

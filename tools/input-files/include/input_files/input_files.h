@@ -1,4 +1,4 @@
-// Files and directories that trevok-sim and trevok-sample-rom take from their
+// Files and directories that the host tools take from their
 // command lines and from board profiles, checked before use: an empty name, a
 // directory where a file is wanted (or the reverse), a file that cannot be
 // opened or is larger than its use allows all end in a message that names
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace simtool {
+namespace input_files {
 
 // what() is "PATH: reason".
 class InputFileError : public std::runtime_error {
@@ -39,4 +39,4 @@ void CheckRegularIfPresent(const std::filesystem::path &path);
 // Throws InputFileError unless the path names a directory that can be listed.
 void CheckInputDirectory(const std::filesystem::path &path);
 
-}  // namespace simtool
+}  // namespace input_files

@@ -1,4 +1,4 @@
-#include "input_files.h"
+#include "input_files/input_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace simtool {
+namespace input_files {
 
 namespace {
 
@@ -99,4 +99,4 @@ void CheckInputDirectory(const std::filesystem::path &path) {
   closedir(listing);
 }
 
-}  // namespace simtool
+}  // namespace input_files
