@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,12 @@ class SlotsTool : public ::testing::Test {
   void write(const std::string& name, const Bytes& bytes) const {
     std::ofstream out(path(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  // A file of `size` bytes that takes no disk space.
+  void sparse(const std::string& name, std::uint64_t size) const {
+    std::ofstream(path(name), std::ios::binary).close();
+    fs::resize_file(path(name), size);
   }
 
   Bytes read(const std::string& name) const {
@@ -123,10 +130,21 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
   write("notpe.bin", Bytes(100, 'x'));
   write("out.efi", Bytes{1, 2, 3});
   ASSERT_EQ(mkfifo(path("pipe.efi").c_str(), 0600), 0);  // would block a plain read
+  fs::create_directory(path("adir.bin"));
+  fs::create_directory(path("outdir.efi"));
+  // Sparse: one byte past each limit, and a file no driver could be. Their
+  // stated size in the message shows they were refused before any read.
+  sparse("huge.efi", kMaxDriverFileBytes + 1);
+  sparse("5gib.efi", std::uint64_t{5} << 30);
+  sparse("huge.bin", kMaxSlotBytes + 1);
+  const std::string tooLargeDriver = "huge.efi: too large (" + std::to_string(kMaxDriverFileBytes + 1) +
+                                     " bytes; this use takes at most " + std::to_string(kMaxDriverFileBytes) + ")";
+  const std::string tooLargeSlot = "huge.bin: too large (" + std::to_string(kMaxSlotBytes + 1) +
+                                   " bytes; this use takes at most " + std::to_string(kMaxSlotBytes) + ")";
   struct Case {
     std::vector<std::string> args;
     int code;
-    const char* message;
+    std::string message;  // on standard error; for code 0, the usage on standard output
   };
   const std::vector<Case> cases = {
       {{}, 2, "expected IN.efi and OUT.efi"},
@@ -138,23 +156,69 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
       {{"in.efi", "out.efi", "--omit", "nothing"}, 2, "unknown slot 'nothing'"},
       {{"in.efi", "out.efi", "--room", "ini"}, 2, "SLOT=BYTES"},
       {{"in.efi", "out.efi", "--room", "ini=12x"}, 2, "not a byte count"},
-      {{"in.efi", "out.efi", "--room", "ini=99999999999"}, 2, "not a byte count"},
+      {{"in.efi", "out.efi", "--room", "ini=99999999999"}, 2,
+       "--room ini=99999999999: 99999999999 bytes is more than a slot can hold (at most 134217728 bytes, 128 MiB)"},
       {{"in.efi", "out.efi", "--room", "ini=4", "--ini", "ini.bin"}, 2, "smaller than its data"},
       {{"in.efi", "out.efi", "--ini", "ini.bin", "--omit", "ini"}, 2, "both filled and omitted"},
       {{"in.efi", "out.efi", "--ini", "ini.bin", "--ini", "ini.bin"}, 2, "given twice"},
-      {{"in.efi", "out.efi", "--bios", "missing.bin"}, 1, "cannot open"},
-      {{"missing.efi", "out.efi"}, 1, "cannot open"},
-      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: not a regular file"},
-      {{"in.efi", "out.efi", "--bios", "pipe.efi"}, 1, "pipe.efi: not a regular file"},
+      {{"in.efi", "out.efi", "--bios", "missing.bin"}, 1, "missing.bin: cannot be read (No such file or directory)"},
+      {{"missing.efi", "out.efi"}, 1, "missing.efi: cannot be read (No such file or directory)"},
+      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: is a FIFO, not a regular file"},
+      {{"in.efi", "out.efi", "--bios", "pipe.efi"}, 1, "pipe.efi: is a FIFO, not a regular file"},
       {{"notpe.bin", "out.efi"}, 1, "MZ"},
+
+      // Help wins wherever it stands, and nothing is written.
+      {{"-h"}, 0, "usage: trevok-slots IN.efi OUT.efi"},
+      {{"--help"}, 0, "usage: trevok-slots IN.efi OUT.efi"},
+      {{"in.efi", "new.efi", "--ini", "ini.bin", "-h"}, 0, "usage:"},
+      {{"in.efi", "out.efi", "--bios", "-h"}, 0, "usage:"},
+      {{"--verison", "missing.efi", "--help"}, 0, "usage:"},
+
+      // Words are named as typed, and refused before any file is looked at.
+      {{"in.efi", "out.efi", "--verison"}, 2, "unknown option '--verison'"},
+      {{"in.efi", "out.efi", "--verison=2"}, 2, "unknown option '--verison=2'"},
+      {{"in.efi", "out.efi", "-bios", "ini.bin"}, 2, "unknown option '-bios'"},
+      {{"in.efi", "out.efi", "--Bios", "ini.bin"}, 2, "unknown option '--Bios'"},
+      {{"missing.efi", "out.efi", "--bios", "missing.bin", "-x"}, 2, "unknown option '-x'"},
+      {{"in.efi", "out.efi", "--bios", "--omit", "ec"}, 2, "option '--bios' needs a value (--bios FILE)"},
+      {{"in.efi", "out.efi", "--bios="}, 2, "option '--bios=' needs a value (--bios FILE)"},
+      {{"in.efi", "out.efi", "--room"}, 2, "option '--room' needs a value (--room SLOT=BYTES)"},
+      {{"in.efi", "out.efi", "--omit="}, 2, "option '--omit=' needs a value (--omit SLOT)"},
+
+      // A room too large names the limit; a malformed one is shown as typed.
+      {{"in.efi", "out.efi", "--room", "bios=0xFFFFFFFFFFFF"}, 2,
+       "--room bios=0xFFFFFFFFFFFF: 281474976710655 bytes is more than a slot can hold "
+       "(at most 134217728 bytes, 128 MiB)"},
+      {{"in.efi", "out.efi", "--room", "ini=134217729"}, 2, ": 134217729 bytes is more than a slot can hold"},
+      {{"in.efi", "out.efi", "--room=ini=99999999999999999999999"}, 2,
+       "--room=ini=99999999999999999999999: 99999999999999999999999 bytes is more than a slot can hold"},
+      {{"in.efi", "out.efi", "--room", "ini=0x12g"}, 2, "--room ini=0x12g: '0x12g' is not a byte count"},
+      {{"in.efi", "out.efi", "--room", "ini=0x"}, 2, "--room ini=0x: '0x' is not a byte count"},
+      {{"in.efi", "out.efi", "--room", "ini=-5"}, 2, "--room ini=-5: '-5' is not a byte count"},
+
+      // Inputs that are not regular files, or larger than their use.
+      {{"adir.bin", "out.efi"}, 1, "adir.bin: is a directory, not a file"},
+      {{"in.efi", "out.efi", "--ini", "adir.bin"}, 1, "adir.bin: is a directory, not a file"},
+      {{"huge.efi", "out.efi"}, 1, tooLargeDriver},
+      {{"5gib.efi", "out.efi"}, 1, "5gib.efi: too large (5368709120 bytes;"},
+      {{"in.efi", "out.efi", "--bios", "huge.bin"}, 1, tooLargeSlot},
+
+      // Failed writes say why, and leave no temporary behind.
+      {{"in.efi", "nodir/out.efi"}, 1, "cannot write " + path("nodir/out.efi.tmp") + ": No such file or directory"},
+      {{"in.efi", "outdir.efi"}, 1, "cannot write " + path("outdir.efi") + ": Is a directory"},
   };
   for (const Case& c : cases) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
     SCOPED_TRACE(joined);
     EXPECT_EQ(run(c.args), c.code);
-    EXPECT_THAT(err_.str(), HasSubstr(c.message)) << err_.str();
+    EXPECT_THAT(c.code == 0 ? out_.str() : err_.str(), HasSubstr(c.message)) << err_.str();
+    EXPECT_EQ(c.code == 0 ? err_.str() : out_.str(), "");
     EXPECT_EQ(read("out.efi"), (Bytes{1, 2, 3}));
+  }
+  EXPECT_FALSE(fs::exists(path("new.efi")));
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
 }
 

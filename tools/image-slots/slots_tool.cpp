@@ -1,17 +1,22 @@
 #include "image_slots/slots_tool.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "image_slots/pe_image.h"
+#include "input_files/input_files.h"
 
 namespace image_slots {
 namespace {
@@ -25,6 +30,11 @@ struct FileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// "134217728 bytes, 128 MiB": the exact count, and the size a person reads.
+std::string bytesAndMiB(std::uint64_t bytes) {
+  return std::to_string(bytes) + " bytes, " + std::to_string(bytes >> 20) + " MiB";
+}
+
 void printUsage(std::ostream& out) {
   out << "usage: " << kTool << " IN.efi OUT.efi [--SLOT FILE]... [--omit SLOT]... [--room SLOT=BYTES]...\n"
       << "\n"
@@ -32,41 +42,61 @@ void printUsage(std::ostream& out) {
       << "Every slot is present and empty unless an option says otherwise; a slot\n"
       << "section already in IN.efi is replaced. IN and OUT may be the same file.\n"
       << "\n"
-      << "  --SLOT FILE         put the bytes of FILE into the slot\n"
+      << "  --SLOT FILE         put the bytes of FILE into the slot (a regular file\n"
+      << "                      of at most " << (kMaxSlotBytes >> 20) << " MiB)\n"
       << "  --omit SLOT         leave the slot out\n"
       << "  --room SLOT=BYTES   reserve BYTES of room for the slot's data (decimal\n"
-      << "                      or 0x hex; at least the data's size)\n"
+      << "                      or 0x hex; at least the data's size, at most " << (kMaxSlotBytes >> 20) << " MiB)\n"
       << "  -h, --help          show this text\n"
+      << "\n"
+      << "IN.efi is a regular file of at most " << (kMaxDriverFileBytes >> 20) << " MiB: the driver's code and\n"
+      << "headers with every slot full.\n"
       << "\n"
       << "SLOT is one of:";
   for (const SlotInfo& slot : kSlots) out << ' ' << slot.name;
   out << "\n";
 }
 
-// Only a regular file is opened: a FIFO or a device would block the read.
-Bytes readFile(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) throw FileError("cannot open " + path);
-  if (!S_ISREG(status.st_mode)) throw FileError("cannot open " + path + ": not a regular file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw FileError("cannot open " + path);
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw FileError("cannot read " + path);
-  return bytes;
-}
+// Closes the descriptor on every way out.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Its own result: a delayed write error (a full disk over NFS) shows only here.
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
 
 // Written next to the target and renamed, so a failed run leaves OUT as it was.
 void writeFile(const std::string& path, const Bytes& bytes) {
   const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(temporary.c_str());
-      throw FileError("cannot write " + temporary);
-    }
+  auto refuse = [](const std::string& what, int error) {
+    throw FileError("cannot write " + what + ": " + std::strerror(error));
+  };
+  // O_NONBLOCK: a FIFO left under the temporary's name fails the open instead
+  // of waiting for a reader.
+  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
+  if (file.get() < 0) refuse(temporary, errno);
+  auto failWritten = [&](int error) {
+    std::remove(temporary.c_str());
+    refuse(temporary, error);
+  };
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t got = ::write(file.get(), bytes.data() + written, bytes.size() - written);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failWritten(errno);
+    if (got == 0) failWritten(EIO);
+    written += static_cast<std::size_t>(got);
   }
+  if (file.close() != 0) failWritten(errno);
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
@@ -80,22 +110,41 @@ SlotId slotNamed(std::string_view name) {
   throw UsageError("unknown slot '" + std::string(name) + "'");
 }
 
-std::uint32_t parseBytes(std::string_view text) {
+// BYTES of --room SLOT=BYTES; `typed` is the option as the user wrote it.
+std::uint32_t parseRoom(const std::string& typed, std::string_view text) {
+  std::string_view digits = text;
   int base = 10;
-  if (text.starts_with("0x") || text.starts_with("0X")) {
-    text.remove_prefix(2);
+  if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.remove_prefix(2);
     base = 16;
   }
-  std::uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    throw UsageError("'" + std::string(text) + "' is not a byte count");
+  std::uint64_t value = 0;
+  const char* last = digits.data() + digits.size();
+  const auto [end, ec] = std::from_chars(digits.data(), last, value, base);
+  if (digits.empty() || end != last || ec == std::errc::invalid_argument) {
+    throw UsageError(typed + ": '" + std::string(text) + "' is not a byte count");
   }
-  return value;
+  // Well-formed but too large: past 64 bits the number is shown as typed.
+  if (ec == std::errc::result_out_of_range || value > kMaxSlotBytes) {
+    const std::string amount = ec == std::errc() ? std::to_string(value) : std::string(text);
+    throw UsageError(typed + ": " + amount + " bytes is more than a slot can hold (at most " +
+                     bytesAndMiB(kMaxSlotBytes) + ")");
+  }
+  return static_cast<std::uint32_t>(value);
 }
 
+// A value is never a word that looks like an option: "--bios --omit ec" lacks
+// the file rather than naming one "--omit".
+bool looksLikeOption(std::string_view word) { return word.size() > 1 && word.starts_with('-'); }
+
+struct SlotFile {
+  SlotId id;
+  std::string path;
+};
+
 struct Request {
-  std::vector<std::string> paths;  // IN, OUT
+  std::vector<std::string> paths;   // IN, OUT
+  std::vector<SlotFile> slotFiles;  // read only once every argument is known good
   SlotArea area;
 };
 
@@ -104,36 +153,43 @@ Request parseArguments(std::span<const std::string_view> args) {
   std::set<SlotId> filled;
   std::set<SlotId> omitted;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (!arg.starts_with("--") || arg == "--") {
-      if (arg.starts_with("-") && arg.size() > 1) throw UsageError("unknown option '" + std::string(arg) + "'");
-      request.paths.emplace_back(arg);
+    const std::string_view word = args[i];
+    if (!looksLikeOption(word)) {
+      request.paths.emplace_back(word);
       continue;
     }
-    std::string_view option = arg.substr(2);
+    if (!word.starts_with("--") || word == "--") throw UsageError("unknown option '" + std::string(word) + "'");
+    std::string_view option = word.substr(2);
     std::string_view value;
-    bool hasValue = false;
+    bool valueInWord = false;
     if (auto eq = option.find('='); eq != std::string_view::npos) {
       value = option.substr(eq + 1);
       option = option.substr(0, eq);
-      hasValue = true;
+      valueInWord = true;
     }
-    const bool isKnown = option == "omit" || option == "room" || slotByName(option).has_value();
-    if (!isKnown) throw UsageError("unknown option '--" + std::string(option) + "'");
-    if (!hasValue) {
-      if (i + 1 >= args.size()) throw UsageError("option '--" + std::string(option) + "' needs a value");
+    const std::optional<SlotId> slot = slotByName(option);
+    if (option != "omit" && option != "room" && !slot) {
+      throw UsageError("unknown option '" + std::string(word) + "'");
+    }
+    std::string typed(word);
+    if (!valueInWord && i + 1 < args.size() && !looksLikeOption(args[i + 1])) {
       value = args[++i];
+      typed += " " + std::string(value);
+    }
+    if (value.empty()) {
+      const std::string_view wants = slot ? "FILE" : option == "omit" ? "SLOT" : "SLOT=BYTES";
+      throw UsageError("option '" + std::string(word) + "' needs a value (--" + std::string(option) + " " +
+                       std::string(wants) + ")");
     }
     if (option == "omit") {
       omitted.insert(slotNamed(value));
     } else if (option == "room") {
       const auto eq = value.find('=');
       if (eq == std::string_view::npos) throw UsageError("--room wants SLOT=BYTES, not '" + std::string(value) + "'");
-      request.area.setRoom(slotNamed(value.substr(0, eq)), parseBytes(value.substr(eq + 1)));
+      request.area.setRoom(slotNamed(value.substr(0, eq)), parseRoom(typed, value.substr(eq + 1)));
     } else {
-      const SlotId id = *slotByName(option);
-      if (!filled.insert(id).second) throw UsageError("slot '" + std::string(option) + "' given twice");
-      request.area.setData(id, readFile(std::string(value)));
+      if (!filled.insert(*slot).second) throw UsageError("slot '" + std::string(option) + "' given twice");
+      request.slotFiles.push_back({*slot, std::string(value)});
     }
   }
   for (SlotId id : omitted) {
@@ -157,7 +213,11 @@ int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std:
   }
   try {
     Request request = parseArguments(args);
-    const Bytes input = readFile(request.paths[0]);
+    // Each file is checked (regular, its size within the limit) before it is read.
+    const Bytes input = input_files::ReadInputFile(request.paths[0], kMaxDriverFileBytes);
+    for (SlotFile& file : request.slotFiles) {
+      request.area.setData(file.id, input_files::ReadInputFile(file.path, kMaxSlotBytes));
+    }
     const Bytes area = request.area.build();
     Bytes output;
     try {
