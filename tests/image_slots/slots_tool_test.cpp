@@ -156,15 +156,17 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
       {{"in.efi", "out.efi", "--omit", "nothing"}, 2, "unknown slot 'nothing'"},
       {{"in.efi", "out.efi", "--room", "ini"}, 2, "SLOT=BYTES"},
       {{"in.efi", "out.efi", "--room", "ini=12x"}, 2, "not a byte count"},
-      {{"in.efi", "out.efi", "--room", "ini=99999999999"}, 2,
-       "--room ini=99999999999: 99999999999 bytes is more than a slot can hold (at most 134217728 bytes, 128 MiB)"},
+      {{"in.efi", "out.efi", "--room", "ini=99999999999"}, 2, "not a byte count"},
       {{"in.efi", "out.efi", "--room", "ini=4", "--ini", "ini.bin"}, 2, "smaller than its data"},
       {{"in.efi", "out.efi", "--ini", "ini.bin", "--omit", "ini"}, 2, "both filled and omitted"},
       {{"in.efi", "out.efi", "--ini", "ini.bin", "--ini", "ini.bin"}, 2, "given twice"},
+      {{"in.efi", "out.efi", "--bios", "missing.bin"}, 1, "cannot open"},
+      {{"missing.efi", "out.efi"}, 1, "cannot open"},
+      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: not a regular file"},
+      {{"in.efi", "out.efi", "--bios", "pipe.efi"}, 1, "pipe.efi: not a regular file"},
       {{"in.efi", "out.efi", "--bios", "missing.bin"}, 1, "missing.bin: cannot be read (No such file or directory)"},
       {{"missing.efi", "out.efi"}, 1, "missing.efi: cannot be read (No such file or directory)"},
-      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: is a FIFO, not a regular file"},
-      {{"in.efi", "out.efi", "--bios", "pipe.efi"}, 1, "pipe.efi: is a FIFO, not a regular file"},
+      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: not a regular file (a FIFO)"},
       {{"notpe.bin", "out.efi"}, 1, "MZ"},
 
       // Help wins wherever it stands, and nothing is written.
@@ -187,18 +189,18 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
 
       // A room too large names the limit; a malformed one is shown as typed.
       {{"in.efi", "out.efi", "--room", "bios=0xFFFFFFFFFFFF"}, 2,
-       "--room bios=0xFFFFFFFFFFFF: 281474976710655 bytes is more than a slot can hold "
-       "(at most 134217728 bytes, 128 MiB)"},
-      {{"in.efi", "out.efi", "--room", "ini=134217729"}, 2, ": 134217729 bytes is more than a slot can hold"},
+       "--room bios=0xFFFFFFFFFFFF: 281474976710655 bytes is too large, not a byte count a "
+       "slot can hold (at most 134217728 bytes, 128 MiB)"},
+      {{"in.efi", "out.efi", "--room", "ini=134217729"}, 2, ": 134217729 bytes is too large"},
       {{"in.efi", "out.efi", "--room=ini=99999999999999999999999"}, 2,
-       "--room=ini=99999999999999999999999: 99999999999999999999999 bytes is more than a slot can hold"},
+       "--room=ini=99999999999999999999999: 99999999999999999999999 bytes is too large"},
       {{"in.efi", "out.efi", "--room", "ini=0x12g"}, 2, "--room ini=0x12g: '0x12g' is not a byte count"},
       {{"in.efi", "out.efi", "--room", "ini=0x"}, 2, "--room ini=0x: '0x' is not a byte count"},
       {{"in.efi", "out.efi", "--room", "ini=-5"}, 2, "--room ini=-5: '-5' is not a byte count"},
 
       // Inputs that are not regular files, or larger than their use.
-      {{"adir.bin", "out.efi"}, 1, "adir.bin: is a directory, not a file"},
-      {{"in.efi", "out.efi", "--ini", "adir.bin"}, 1, "adir.bin: is a directory, not a file"},
+      {{"adir.bin", "out.efi"}, 1, "adir.bin: not a regular file (a directory)"},
+      {{"in.efi", "out.efi", "--ini", "adir.bin"}, 1, "adir.bin: not a regular file (a directory)"},
       {{"huge.efi", "out.efi"}, 1, tooLargeDriver},
       {{"5gib.efi", "out.efi"}, 1, "5gib.efi: too large (5368709120 bytes;"},
       {{"in.efi", "out.efi", "--bios", "huge.bin"}, 1, tooLargeSlot},

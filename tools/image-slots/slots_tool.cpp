@@ -127,7 +127,7 @@ std::uint32_t parseRoom(const std::string& typed, std::string_view text) {
   // Well-formed but too large: past 64 bits the number is shown as typed.
   if (ec == std::errc::result_out_of_range || value > kMaxSlotBytes) {
     const std::string amount = ec == std::errc() ? std::to_string(value) : std::string(text);
-    throw UsageError(typed + ": " + amount + " bytes is more than a slot can hold (at most " +
+    throw UsageError(typed + ": " + amount + " bytes is too large, not a byte count a slot can hold (at most " +
                      bytesAndMiB(kMaxSlotBytes) + ")");
   }
   return static_cast<std::uint32_t>(value);
@@ -202,6 +202,21 @@ Request parseArguments(std::span<const std::string_view> args) {
   return request;
 }
 
+// The file through the shared reader (a regular file, its size checked before
+// it is read), each refusal in this tool's own words: "cannot open PATH: ...".
+Bytes readInput(const std::string& path, std::uint64_t maxBytes) {
+  if (const std::optional<std::string> why = input_files::NotRegularFile(path)) {
+    // "is a FIFO, not a regular file" -> "not a regular file (a FIFO)"
+    const std::string kind = why->substr(3, why->find(',') - 3);
+    throw FileError("cannot open " + path + ": not a regular file (" + kind + ")");
+  }
+  try {
+    return input_files::ReadInputFile(path, maxBytes);
+  } catch (const input_files::InputFileError& e) {
+    throw FileError("cannot open " + std::string(e.what()));
+  }
+}
+
 }  // namespace
 
 int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
@@ -214,9 +229,9 @@ int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std:
   try {
     Request request = parseArguments(args);
     // Each file is checked (regular, its size within the limit) before it is read.
-    const Bytes input = input_files::ReadInputFile(request.paths[0], kMaxDriverFileBytes);
+    const Bytes input = readInput(request.paths[0], kMaxDriverFileBytes);
     for (SlotFile& file : request.slotFiles) {
-      request.area.setData(file.id, input_files::ReadInputFile(file.path, kMaxSlotBytes));
+      request.area.setData(file.id, readInput(file.path, kMaxSlotBytes));
     }
     const Bytes area = request.area.build();
     Bytes output;
