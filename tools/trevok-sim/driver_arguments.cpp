@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "sim/uefi/utf.h"
 
 namespace simtool {
@@ -26,6 +28,11 @@ bool IsTakenValue(const std::string &previous, const std::string &argument) {
 size_t DriverLength(const std::string &text) { return sim::Utf16(text).size(); }
 
 }  // namespace
+
+bool HasDriverOption(const std::vector<std::string> &arguments, const char *word) {
+  return std::any_of(arguments.begin(), arguments.end(),
+                     [word](const std::string &argument) { return IsOptionWord(argument, word); });
+}
 
 bool NamesImage(const std::vector<std::string> &arguments) { return !arguments.empty() && !IsOption(arguments[0]); }
 

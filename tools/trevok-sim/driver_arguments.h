@@ -18,6 +18,9 @@ inline constexpr size_t kDriverCommandTextChars = 511;
 // The argument that names the image: the first, when it is not an option.
 bool NamesImage(const std::vector<std::string> &arguments);
 
+// Whether the arguments hold the option word (after '-' or '/', in any case).
+bool HasDriverOption(const std::vector<std::string> &arguments, const char *word);
+
 // Why the driver could not take these arguments whole; nullopt when it can.
 std::optional<std::string> DriverArgumentsFault(const std::vector<std::string> &arguments);
 

@@ -1,5 +1,10 @@
 #include "sim_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,6 +12,8 @@
 #include "board_profile.h"
 #include "console_view.h"
 #include "driver_arguments.h"
+#include "driver_trace.h"
+#include "failure_note.h"
 #include "front_end/front_end.h"
 #include "input_files/input_files.h"
 #include "key_input.h"
@@ -162,6 +169,22 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
           return fail(options.driverArguments[0] + ": " + *why + " (on the volume, as the image file)");
     }
 
+    // The front end's own file, when named: the driver reads its packs from
+    // it, so one that is not there is refused here rather than read as none.
+    if (options.frontEndGiven) {
+      const std::string name = sim::Utf8(options.frontEndName);
+      if (name.empty()) return fail("--front-end \"\": empty file name");
+      const std::optional<std::filesystem::path> file = volume.HostPath(name);
+      if (!file)
+        return fail("--front-end " + name + ": no such file in " + input_files::ShownPath(options.directory) +
+                    " (the volume)");
+      if (const std::optional<std::string> why = input_files::NotRegularFile(*file))
+        return fail("--front-end " + name + ": " + *why + " (on the volume)");
+      const int readable = open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+      if (readable < 0) return fail("--front-end " + name + ": cannot be read (" + std::strerror(errno) + ")");
+      close(readable);
+    }
+
     std::unique_ptr<ConsoleView> view = MakeView(display, screenRows, frontEnd.Console(), out);
     KeyFeeder keys(
         frontEnd.Keys(), options.keys, options.readStandardInput,
@@ -190,12 +213,14 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     for (const std::string &argument : options.driverArguments) setup.arguments.push_back(sim::Utf16(argument));
 
     record.flashBefore = sim::FlashImage(firmware.board().flash);
+    uint64_t imageBytes = 0;
     // The image named first on the driver's command line, to compare the flash
     // (or the EC) with; one that cannot be read is the driver's to report.
     if (image) {
       try {
         const sim::Board &board = firmware.board();
         std::vector<uint8_t> bytes = input_files::ReadInputFile(*image, uint64_t{board.flash.size} + board.ec.Size());
+        imageBytes = bytes.size();
         if (!bytes.empty()) record.imageName = options.driverArguments[0];
         if (bytes.size() == board.flash.size)
           record.image = std::move(bytes);
@@ -212,6 +237,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     if (options.capsule) {
       record.runFunction = "UefrUzuviMain";
       const std::vector<uint8_t> &bios = slots.data(image_slots::SlotId::Bios);
+      imageBytes = bios.size();
       if (bios.size() == firmware.board().flash.size) {
         record.imageName = "the BIOS slot's image";
         record.image = bios;
@@ -220,6 +246,8 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
         record.overrides.push_back({sim::Utf8(name), StoredOverride(firmware.board(), name), std::nullopt});
     }
 
+    // Only what the run itself appends to the driver's log is read after it.
+    const LogMark logBefore = MarkLog(volume.HostPath(kDriverLogFile));
     const uint64_t start = frontEnd.Platform().Clock().Nanoseconds();
     record.runResult = options.capsule ? frontEnd.RunCapsule() : frontEnd.RunShell(setup);
     record.virtualNs = frontEnd.Platform().Clock().Nanoseconds() - start;
@@ -242,12 +270,21 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       record.wakeAlarm = rtc.Alarm();
       record.wakeAlarmEnabled = (rtc.StatusB() & sim::CmosRtc::kAlarmEnable) != 0;
     }
+    if (!record.runResult && record.problems.empty()) {
+      const FailedRun failed{record, options.driverArguments, imageBytes,
+                             AppendedLog(logBefore, volume.HostPath(kDriverLogFile)),
+                             (options.directory / kDriverLogFile).lexically_normal().string()};
+      for (std::string &note : FailureNotes(failed)) record.notes.push_back(std::move(note));
+    }
     if (options.summary) {
       const std::string summary = FormatSummary(record);
       std::fputs(summary.c_str(), out);
       std::fflush(out);
-    } else if (holdProblems) {
-      for (const std::string &message : record.problems) std::fprintf(err, "trevok-sim: %s\n", message.c_str());
+    } else {
+      // Without the summary a failed run still says why.
+      for (const std::string &note : record.notes) std::fprintf(err, "trevok-sim: note: %s\n", note.c_str());
+      if (holdProblems)
+        for (const std::string &message : record.problems) std::fprintf(err, "trevok-sim: %s\n", message.c_str());
     }
     exitCode = !record.problems.empty() ? kSimulatorProblem : record.runResult ? kRunTrue : kRunFalse;
   }

@@ -89,8 +89,11 @@ const std::vector<OptionRow> &OptionTable() {
        [](O &o, const std::string &) { o.display = Display::Plain; }},
       {"--quiet", "", "do not show the console", [](O &o, const std::string &) { o.display = Display::None; }},
       {"--no-summary", "", "leave out the summary", [](O &o, const std::string &) { o.summary = false; }},
-      {"--front-end", "NAME", "the front end's file name (argument 0); default: TrevokFlash.efi",
-       [](O &o, const std::string &v) { o.frontEndName = sim::Utf16(v); }},
+      {"--front-end", "NAME", "the front end's file (argument 0), a file on the volume when given; default: TrevokFlash.efi",
+       [](O &o, const std::string &v) {
+         o.frontEndName = sim::Utf16(v);
+         o.frontEndGiven = true;
+       }},
       {"--device", "KIND", "the volume's device: usb (default), nvme, sata, atapi, emmc",
        [](O &o, const std::string &v) { o.device = DeviceKindOf("--device", v); }},
       {"--volume", "KIND=DIR", "one more volume (for instance a system partition with an EFI folder)",

@@ -33,6 +33,7 @@ struct ToolOptions {
   Display display = Display::Auto;
   bool summary = true;
   std::u16string frontEndName = u"TrevokFlash.efi";
+  bool frontEndGiven = false;  // named by --front-end: its file must be on the volume
   sim::DeviceKind device = sim::DeviceKind::Usb;
   // Further volumes, after the front end's own, in this order.
   std::vector<std::pair<sim::DeviceKind, std::filesystem::path>> extraVolumes;
