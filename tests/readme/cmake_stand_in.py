@@ -5,7 +5,11 @@ The host build the test runs in is already built: `cmake --preset host` does
 nothing, and `cmake --build --preset host [--target T ...]` puts the named
 targets' files (all of them without --target) into the scratch folder's
 build/host at the place the real build has them. A tool the README's commands
-did not build is then missing there, as on a fresh clone. Any other use fails.
+did not build is then missing there, as on a fresh clone. The uefi build is
+the source tree's build/uefi (scripts/build makes it before the host tests
+run, which read its trevok.efi too): `cmake --preset uefi` checks that it is
+there, and `cmake --build --preset uefi` puts its trevok.efi into the scratch
+folder's build/uefi. Any other use fails.
 """
 import os
 import sys
@@ -26,6 +30,18 @@ def main(arguments):
             name, path = line.split(maxsplit=1)
             known[name] = path.strip()
 
+    # The uefi build: the one file of it the README's commands read.
+    real_driver = os.path.join(os.environ["README_TEST_SOURCE"], "build", "uefi", "driver", "trevok.efi")
+    if arguments in (["--preset", "uefi"], ["--build", "--preset", "uefi"]):
+        if not os.path.exists(real_driver):
+            fail(f"{real_driver} is not there: the uefi build (scripts/build) makes it before the tests run")
+        if arguments[0] == "--build":
+            placed = os.path.join(os.path.dirname(scratch_build), "uefi", "driver", "trevok.efi")
+            os.makedirs(os.path.dirname(placed), exist_ok=True)
+            if not os.path.lexists(placed):
+                os.symlink(real_driver, placed)
+            print("[stand-in] trevok_efi: driver/trevok.efi")
+        return
     if arguments[:1] == ["--preset"]:
         if arguments[1:] != ["host"]:
             fail(f"only the host preset is configured here, not {' '.join(arguments[1:])}")

@@ -8,11 +8,19 @@ clone: its `tools`, `scripts` and `CMakePresets.json` are the source tree's,
 its `build/host` starts empty. `cmake` is a stand-in (cmake_stand_in.py) that
 puts the already built targets the README's commands name into that
 `build/host`, so a tool the README does not build before an example uses it
-is missing there, as on a fresh clone; `scripts/install-deps` is replaced by
-one that does nothing (the build that runs this test has every package).
+is missing there, as on a fresh clone (and the uefi build's `trevok.efi`,
+from the source tree's `build/uefi`, into its `build/uefi`);
+`scripts/install-deps` is replaced by one that does nothing (the build that
+runs this test has every package).
 Every block of the README has an entry below: run, with what it must show, or
 not run, with the reason and a cheaper check. A block without an entry (or
 an entry without a block) fails the test.
+
+Each block that runs runs twice in a row, as a user may run it again: the
+second run must end as the first (the same exit code, the same texts shown),
+so a block must not trip over the files its first run left. The blocks are
+split as CommonMark splits them, and a fence line that carries text (other
+than one language word after an opening fence) is a fault of its own.
 """
 import argparse
 import os
@@ -23,10 +31,11 @@ import sys
 
 
 class Run:
-    """A block that runs: its exit code and texts its output must hold."""
+    """A block that runs: its exit code, texts its output must hold, and a
+    check of what it leaves (faults as texts) where the output says little."""
 
-    def __init__(self, first_line, exit_code=0, shows=()):
-        self.first_line, self.exit_code, self.shows = first_line, exit_code, shows
+    def __init__(self, first_line, exit_code=0, shows=(), check=None):
+        self.first_line, self.exit_code, self.shows, self.check = first_line, exit_code, shows, check
 
 
 class NotRun:
@@ -36,19 +45,50 @@ class NotRun:
         self.first_line, self.reason, self.check = first_line, reason, check
 
 
+# A fence as CommonMark reads one: up to three blanks, then three or more
+# backticks (or tildes), then the rest of the line.
+FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})(.*)$")
+LANGUAGE = re.compile(r"^[A-Za-z0-9_+-]+$")
+
+
 def fenced_blocks(readme):
-    """The text of each fenced block, with the line it starts on."""
-    blocks, current, start = [], None, 0
+    """The text of each fenced block, with the line it starts on, split as
+    CommonMark splits it, and the faults of its fence lines.
+
+    An opening fence may carry one language word; a closing fence nothing.
+    A fence line with text after it inside a block does not close the block
+    (CommonMark takes it as the block's text), so every later block and
+    paragraph would trade places on a renderer: it is a fault, named with its
+    line. A fence line that opens a block with more than a language word
+    after it is one too, as is a block that is never closed."""
+    blocks, faults, current, start, opening = [], [], None, 0, ""
     for number, line in enumerate(readme.splitlines(), 1):
-        if line.startswith("```"):
-            if current is None:
-                current, start = [], number + 1
-            else:
-                blocks.append((start, "\n".join(current) + "\n"))
-                current = None
-        elif current is not None:
-            current.append(line)
-    return blocks
+        fence = FENCE.match(line)
+        if current is None:
+            if fence and fence.group(1)[0] == "`" and "`" in fence.group(2):
+                faults.append(f"README.md:{number}: {line.strip()!r} is no fence for CommonMark (a backtick "
+                              f"after the opening backticks): at most one language word may follow them")
+            elif fence:
+                current, start, opening = [], number + 1, fence.group(1)
+                info = fence.group(2).strip()
+                if info and not LANGUAGE.match(info):
+                    faults.append(f"README.md:{number}: an opening fence carries {info!r}: "
+                                  f"at most one language word may follow it")
+            continue
+        closes = (fence is not None and fence.group(1)[0] == opening[0]
+                  and len(fence.group(1)) >= len(opening))
+        if closes and not fence.group(2).strip():
+            blocks.append((start, "\n".join(current) + "\n"))
+            current = None
+            continue
+        if closes:
+            faults.append(f"README.md:{number}: a closing fence carries {fence.group(2).strip()!r}: "
+                          f"CommonMark does not close the block there, so every later block and paragraph "
+                          f"trades places; put the fence alone on its line")
+        current.append(line)
+    if current is not None:
+        faults.append(f"README.md:{start - 1}: the block opened here is never closed")
+    return blocks, faults
 
 
 class Scratch:
@@ -77,6 +117,7 @@ class Scratch:
             PATH=stand_ins + os.pathsep + os.environ["PATH"],
             README_TEST_TARGETS=targets,
             README_TEST_BUILD=build,
+            README_TEST_SOURCE=source,
             README_TEST_SCRATCH_BUILD=os.path.join(self.root, "build", "host"),
         )
         with open(targets) as lines:
@@ -129,12 +170,23 @@ def check_summary_example(scratch, block):
 
 
 def check_layout(scratch, block):
-    """Not commands: every folder it lists is there."""
-    faults = []
+    """Not commands: every folder it lists is there: a folder at the start of
+    a line, one indented under it (`  run/` under `driver/control/`), and the
+    folders a line's text names, in the folder of its line (`uefi/` in the
+    text of `sim/`)."""
+    faults, top, current = [], "", ""
     for line in block.splitlines():
-        folder = line.split(" ", 1)[0]
-        if folder.endswith("/") and not os.path.isdir(os.path.join(scratch.source, folder)):
-            faults.append(f"no folder {folder}")
+        entry = re.match(r"^( {0,2})(\S+/)(?: |$)", line)
+        if entry:
+            current = entry.group(2) if entry.group(1) == "" else top + entry.group(2)
+            if entry.group(1) == "":
+                top = current
+            if not os.path.isdir(os.path.join(scratch.source, current)):
+                faults.append(f"no folder {current}")
+        text = line[entry.end():] if entry else line  # a continued text belongs to the folder above
+        for folder in re.findall(r"(?<![\w/.-])([a-z][\w-]*/)(?=[\s,)])", text):
+            if not os.path.isdir(os.path.join(scratch.source, current, folder)):
+                faults.append(f"no folder {current}{folder} (named in the text of {current})")
     return faults
 
 
@@ -157,6 +209,30 @@ def check_dravin64_synopsis(scratch, block):
     return scratch.built_here("linux-ec/dravin64")
 
 
+def check_slots_driver(scratch):
+    """The driver file trevok-slots wrote holds the BIOS and INI slots' files
+    after their slot signatures."""
+    def read(relative):
+        try:
+            with open(os.path.join(scratch.root, "build", relative), "rb") as file:
+                return file.read()
+        except OSError as error:
+            return error
+    driver, image, ini = (read(f"host/{name}") for name in (
+        "examples/slots/Capsule.efi", "demo/BIOS.bin", "demo/capsule.ini"))
+    for name, data in (("Capsule.efi", driver), ("BIOS.bin", image), ("capsule.ini", ini)):
+        if isinstance(data, OSError):
+            return [f"cannot read {name}: {data}"]
+    faults = []
+    for signature, data, name in ((b"$_TREVOK_BIOSIMG", image, "BIOS.bin"), (b"$_TREVOK_INI_IMG", ini, "capsule.ini")):
+        at = driver.find(signature)
+        if at < 0:
+            faults.append(f"Capsule.efi has no slot {signature.decode()}")
+        elif driver.find(data, at) < 0:
+            faults.append(f"Capsule.efi does not hold {name} after {signature.decode()}")
+    return faults
+
+
 SUMMARY = "---- trevok-sim summary ----\n"
 
 ENTRIES = [
@@ -175,7 +251,10 @@ ENTRIES = [
         shows=["run         UefrUzuviMain returned TRUE",
                                          "the flash now equals the BIOS slot's image\n"]),
     Run("build/host/tools/trevok-sim/trevok-sim --capsule --board tools/trevok-sim/boards/shared-ec.json",
-        shows=["UefrUzuviMain returned TRUE", 'status 02h "Flash Partial"']),
+        shows=["UefrUzuviMain returned TRUE", 'status 02h "Flash Partial"',
+               "Error:\nSettings buffer is empty!\n"]),
+    Run("cmake --preset uefi && cmake --build --preset uefi && mkdir -p build/host/examples/slots",
+        check=check_slots_driver),
     Run("tools=build/host/tools/trevok-sim; work=build/host/examples/secure",
         shows=["received in memory: accepted\n", "on the system partition: accepted\n", "ESP file    "]),
     Run("tools=build/host/tools/trevok-sim; work=build/host/examples/pack",
@@ -195,6 +274,37 @@ ENTRIES = [
 ]
 
 
+def run_twice(scratch, line, block, entry):
+    """Runs the block, then at once again, as a user who runs it a second
+    time in the same tree: the second run must end as the first did and as
+    the entry says (its exit code, the texts it shows)."""
+    runs = []
+    for attempt in ("first", "second"):
+        before = os.times()
+        code, output = scratch.run(block)
+        after = os.times()
+        cpu = after.children_user + after.children_system - before.children_user - before.children_system
+        print(f"  {attempt} run: exit {code}, {cpu:.1f} s CPU", flush=True)
+        missed = {}
+        if code != entry.exit_code:
+            missed["exit"] = f"exit code {code}, expected {entry.exit_code}"
+        for text in entry.shows:
+            if text not in output:
+                missed[text] = f"the output lacks {text!r}"
+        for fault in entry.check(scratch) if entry.check else []:
+            missed[fault] = fault
+        runs.append((code, output, missed))
+    (first_code, first_output, first_missed), (second_code, second_output, second_missed) = runs
+    faults = [f"README.md:{line}: {why}; output:\n{first_output}" for why in first_missed.values()]
+    again = "the second run (right after the first) differs from the first"
+    if second_code != first_code:
+        faults.append(f"README.md:{line}: {again}: exit code {second_code}, the first run's {first_code}; "
+                      f"output of the second run:\n{second_output}")
+    faults += [f"README.md:{line}: {again}: {why}; output of the second run:\n{second_output}"
+               for key, why in second_missed.items() if key not in first_missed and key != "exit"]
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source", required=True)
@@ -202,10 +312,9 @@ def main():
     parser.add_argument("--targets", required=True)
     arguments = parser.parse_args()
     with open(os.path.join(arguments.source, "README.md")) as readme:
-        blocks = fenced_blocks(readme.read())
+        blocks, faults = fenced_blocks(readme.read())
     scratch = Scratch(arguments.source, arguments.build, arguments.targets)
 
-    faults = []
     used = set()
     for line, block in blocks:
         # The entry whose first line is the longest start of the block's.
@@ -223,15 +332,7 @@ def main():
             faults += [f"README.md:{line}: {fault}" for fault in entry.check(scratch, block)]
             continue
         print(f"README.md:{line}: running {block.splitlines()[0]!r}", flush=True)
-        before = os.times()
-        code, output = scratch.run(block)
-        after = os.times()
-        print(f"  exit {code}, {after.children_user + after.children_system - before.children_user - before.children_system:.1f} s CPU")
-        if code != entry.exit_code:
-            faults.append(f"README.md:{line}: exit code {code}, expected {entry.exit_code}; output:\n{output}")
-        for text in entry.shows:
-            if text not in output:
-                faults.append(f"README.md:{line}: the output lacks {text!r}; output:\n{output}")
+        faults += run_twice(scratch, line, block, entry)
     for entry in ENTRIES:
         if id(entry) not in used:
             faults.append(f"no README block starts with {entry.first_line!r}: remove its entry")
