@@ -487,6 +487,9 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
   trevok_test::WriteHostFile(ini, "[FlashComplete]\nAction=1\n");
   trevok_test::WriteHostFile(big, "");
   fs::resize_file(big, 130u << 20);
+  const std::string empty = (dir / "EMPTY").string(), longModelBoard = (dir / "long-model.json").string();
+  trevok_test::WriteHostFile(empty, "");
+  trevok_test::WriteHostFile(longModelBoard, R"({"identity": {"modelName": "TRV Simulated 14 long name"}})");
   struct Case {
     std::string program, arguments, message;
   };
@@ -503,6 +506,41 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
        big + ": 136314880 bytes (130.0 MiB) is larger than any flash the boards support (128 KiB to 128 MiB)"},
       {TREVOK_SAMPLE_ROM_EXE, fifo, fifo + ": is a FIFO, not a regular file"},
       {TREVOK_SAMPLE_ROM_EXE, "--board " + fifo + " " + output, fifo + ": is a FIFO, not a regular file"},
+      // Words that are no option, named as typed, before any file is read.
+      {TREVOK_PACK_EXE, "-x " + output, "trevok-pack: unknown option -x (see --help)"},
+      {TREVOK_PACK_EXE, "--frob=1 --image BIOS.bin=" + big + " " + output, "trevok-pack: unknown option --frob=1"},
+      {TREVOK_PACK_EXE, "- " + output, "trevok-pack: unknown option - (see --help)"},
+      {TREVOK_SAMPLE_ROM_EXE, "--verison 1 " + output, "trevok-sample-rom: unknown option --verison (see --help)"},
+      {TREVOK_SAMPLE_ROM_EXE, "-x " + output, "trevok-sample-rom: unknown option -x (see --help)"},
+      {TREVOK_SAMPLE_ROM_EXE, "--capsule=yes " + output, "trevok-sample-rom: --capsule takes no value"},
+      {TREVOK_SAMPLE_ROM_EXE, output + " other.bin",
+       "trevok-sample-rom: one OUTPUT only, not " + output + " and other.bin"},
+      {TREVOK_SAMPLE_ROM_EXE, "''", "trevok-sample-rom: \"\": empty file name for OUTPUT"},
+      // A value missing at the end, or an option where the value was due.
+      {TREVOK_PACK_EXE, "--image", "trevok-pack: --image needs a value (see --help)"},
+      {TREVOK_PACK_EXE, "--ini --image BIOS.bin=" + empty + " " + output, "trevok-pack: --ini needs a value"},
+      {TREVOK_SAMPLE_ROM_EXE, output + " --model", "trevok-sample-rom: --model needs a value (see --help)"},
+      {TREVOK_SAMPLE_ROM_EXE, "--version --capsule " + output, "trevok-sample-rom: --version needs a value"},
+      {TREVOK_SAMPLE_ROM_EXE, "--board", "trevok-sample-rom: --board needs a value"},
+      {TREVOK_SAMPLE_ROM_EXE, "", "trevok-sample-rom: no OUTPUT given (see --help)"},
+      // Texts that do not fit the BVDT table: the option, the limit and its unit.
+      {TREVOK_SAMPLE_ROM_EXE, "--model " + std::string(300, 'M') + " " + output,
+       "trevok-sample-rom: --model: \"" + std::string(25, 'M') +
+           "\"... is 300 characters; the image's model field holds at most 25 characters"},
+      {TREVOK_SAMPLE_ROM_EXE, "--version=" + std::string(25, '1') + " " + output,
+       "trevok-sample-rom: --version: \"" + std::string(24, '1') +
+           "\"... is 25 characters; the image's version field holds at most 24 characters"},
+      {TREVOK_SAMPLE_ROM_EXE, "--model 'Mod\xC3\xA8le' " + output,
+       "trevok-sample-rom: --model: \"Mod\\xC3\\xA8le\" is not printable ASCII (byte 4 is C3h); the image's model "
+       "field holds printable ASCII only"},
+      {TREVOK_SAMPLE_ROM_EXE, "--version '' " + output,
+       "trevok-sample-rom: --version: an empty text; leave the option out for 1.01.00"},
+      {TREVOK_SAMPLE_ROM_EXE, "--board " + longModelBoard + " " + output,
+       "trevok-sample-rom: the board's model name: \"TRV Simulated 14 long nam\"... is 26 characters; the image's "
+       "model field holds at most 25 characters"},
+      // An image with nothing in it.
+      {TREVOK_PACK_EXE, "--image BIOS.bin=" + empty + " " + output,
+       "trevok-pack: " + empty + ": is empty, not a BIOS image"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -512,6 +550,49 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(fs::exists(output));
   }
+}
+
+// -h and --help of both tools print the usage and write nothing, even among
+// other words; "--" ends the options for a file that begins with '-', and a
+// value may begin with '-' too (the driver's options do).
+TEST_F(TrevokSimCommand, PackAndSampleRomHelpPrintsTheUsageAndWritesNothing) {
+  const fs::path here = dir_.Path() / "here";
+  fs::create_directories(here);
+  const std::string cd = "cd " + Quoted(here.string()) + " && ";
+  struct Case {
+    std::string program, arguments, usage;
+  };
+  const Case cases[] = {
+      {TREVOK_PACK_EXE, "-h", "usage: trevok-pack [options] OUTPUT"},
+      {TREVOK_PACK_EXE, "--help", "usage: trevok-pack [options] OUTPUT"},
+      {TREVOK_PACK_EXE, "--frob out.efi -h", "usage: trevok-pack [options] OUTPUT"},
+      {TREVOK_SAMPLE_ROM_EXE, "-h", "usage: trevok-sample-rom [options] OUTPUT"},
+      {TREVOK_SAMPLE_ROM_EXE, "--help", "usage: trevok-sample-rom [options] OUTPUT"},
+      {TREVOK_SAMPLE_ROM_EXE, "out.bin --help", "usage: trevok-sample-rom [options] OUTPUT"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.program + " " + c.arguments);
+    const Outcome outcome = Run(cd + c.program, c.arguments);
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_THAT(outcome.out, testing::StartsWith(c.usage));
+    EXPECT_THAT(outcome.out, HasSubstr("\n  -h, --help "));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_TRUE(fs::is_empty(here)) << "a file was written";
+  }
+  const Outcome pack = Run(TREVOK_PACK_EXE, "--help");
+  for (const char *text : {"--front-end FILE", "--image NAME=FILE", "--ini FILE", "--default-args TEXT",
+                           "--allowed TEXT", "--resource NAME=FILE", "an image is not empty and at most 128 MiB"})
+    EXPECT_THAT(pack.out, HasSubstr(text));
+  const Outcome rom = Run(TREVOK_SAMPLE_ROM_EXE, "-h");
+  for (const char *text : {"--board FILE", "--version TEXT  the BIOS version in the BVDT table, at most 24 characters",
+                           "--model TEXT    the model name in the BVDT table, at most 25 characters", "--capsule"})
+    EXPECT_THAT(rom.out, HasSubstr(text));
+
+  // A file named -h, on purpose; -h as the value of --allowed.
+  EXPECT_EQ(Run(cd + TREVOK_PACK_EXE, "--allowed -h -- -h").exitCode, 0);
+  EXPECT_TRUE(fs::exists(here / "-h"));
+  EXPECT_EQ(Run(cd + TREVOK_SAMPLE_ROM_EXE, "-- --help").exitCode, 0);
+  EXPECT_EQ(fs::file_size(here / "--help"), 16u << 20);
 }
 
 // An EC-only capsule: on a board whose EC is not in the shared flash the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "sample_rom.h"
@@ -53,6 +55,59 @@ TEST(SampleRom, GoesIntoAnOemDataRegionWhenTheMapHasOne) {
   EXPECT_EQ(simtool::SampleBvdtOffset(board), 0x10000u);
   const std::vector<uint8_t> rom = simtool::BuildSampleRom(board, {.version = "9.9"});
   EXPECT_EQ(std::string(rom.begin() + 0x10000, rom.begin() + 0x10005), "$BVDT");
+}
+
+// What the driver reads from each field: printable ASCII up to its width.
+TEST(SampleRom, TextsThatDoNotFitTheBvdtFieldsAreRefusedWithTheLimit) {
+  struct Case {
+    simtool::BvdtField field;
+    std::string text;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {simtool::kBvdtVersion, std::string(24, '9'), std::nullopt},
+      {simtool::kBvdtVersion, "", std::nullopt},
+      {simtool::kBvdtVersion, std::string(25, '9'),
+       "\"" + std::string(24, '9') + "\"... is 25 characters; the image's version field holds at most 24 characters"},
+      {simtool::kBvdtModel, std::string(25, 'M'), std::nullopt},
+      {simtool::kBvdtModel, " ~", std::nullopt},
+      {simtool::kBvdtModel, std::string(26, 'M'),
+       "\"" + std::string(25, 'M') + "\"... is 26 characters; the image's model field holds at most 25 characters"},
+      {simtool::kBvdtModel, "A\tB",
+       "\"A\\x09B\" is not printable ASCII (byte 2 is 09h); the image's model field holds printable ASCII only"},
+      {simtool::kBvdtModel, "Z\x7F",
+       "\"Z\\x7F\" is not printable ASCII (byte 2 is 7Fh); the image's model field holds printable ASCII only"},
+      // Not ASCII and too long: the bytes are no count of characters, so that is said first.
+      {simtool::kBvdtModel, std::string(30, 'M') + "\xC3\xA9",
+       "\"" + std::string(25, 'M') +
+           "\"... is not printable ASCII (byte 31 is C3h); the image's model field holds printable ASCII only"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(simtool::BvdtTextProblem(c.field, c.text), c.problem);
+    const simtool::SampleRomOptions date;
+    const bool isVersion = c.field.name == "version";
+    auto build = [&] { return simtool::BuildBvdt(isVersion ? c.text : "1", isVersion ? "M" : c.text, date); };
+    if (c.problem) {
+      EXPECT_THROW(build(), std::invalid_argument);
+    } else {
+      EXPECT_EQ(build().size(), 64u);
+    }
+  }
+}
+
+TEST(SampleRom, ABoardModelNameTooLongForTheTableIsNamedAsTheBoards) {
+  sim::Board board;
+  board.identity.modelName = u"TRV Simulated 14 long name";
+  try {
+    simtool::BuildSampleRom(board, {});
+    ADD_FAILURE() << "built";
+  } catch (const std::invalid_argument &error) {
+    EXPECT_STREQ(error.what(),
+                 "the board's model name: \"TRV Simulated 14 long nam\"... is 26 characters; the image's model field "
+                 "holds at most 25 characters");
+  }
+  EXPECT_NO_THROW(simtool::BuildSampleRom(board, {.version = "1.01.00", .model = "Short"}));
 }
 
 }  // namespace

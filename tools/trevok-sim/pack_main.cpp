@@ -1,10 +1,7 @@
 // trevok-pack: appends the packs of a packaged update to a copy of a
 // front-end file: its BIOS images, the platform.ini text, default arguments,
 // allowed options and resource files, in the records the driver looks for.
-#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,23 +9,22 @@
 #include "flash_limits.h"
 #include "image_builders/front_end_packs.h"
 #include "input_files/input_files.h"
+#include "output_tool_options.h"
 
 namespace {
 
-constexpr const char *kUsage =
+constexpr const char *kHead =
     "usage: trevok-pack [options] OUTPUT\n"
     "\n"
     "Writes OUTPUT: the front end's own file followed by the packs.\n"
-    "  --front-end FILE     the front end's file (default: 512 bytes of filler)\n"
-    "  --image NAME=FILE    a BIOS image by its name in the package; the first is\n"
-    "                       the one flashed without [MULTI_FD] (repeatable)\n"
-    "  --ini FILE           the package's platform.ini\n"
-    "  --default-args TEXT  options the driver adds to every run\n"
-    "  --allowed TEXT       the options a user may give (none without it)\n"
-    "  --resource NAME=FILE a file the driver may write out by name (repeatable)\n"
+    "\n";
+
+constexpr const char *kTail =
     "\n"
-    "Every FILE must be a regular file; an image is at most 128 MiB (the largest\n"
-    "flash). Exit status 0 when OUTPUT was written, 2 for a bad option or file.\n";
+    "Every FILE must be a regular file; an image is not empty and at most 128 MiB\n"
+    "(the largest flash). A NAME is a plain file name of at most 47 characters\n"
+    "(letters, digits, '.', '_', '-'). Exit status 0 when OUTPUT was written, 2 for\n"
+    "a bad option or file (nothing is written then).\n";
 
 // Images and resources are at most what a front end's file can hold.
 constexpr uint64_t kMaxInputBytes = 256u << 20;
@@ -65,81 +61,67 @@ void ReadNamedFile(const std::string &value, std::string &name, image_builders::
   data = input_files::ReadInputFile(value.substr(equals + 1), kMaxInputBytes);
 }
 
-// A BIOS image is the whole ROM of the flash it goes to: one larger than any
-// flash the boards support is never flashed.
+// A BIOS image is the whole ROM of the flash it goes to: an empty one, or one
+// larger than any flash the boards support, is never flashed.
 void CheckImageSize(const std::string &value, const image_builders::Bytes &data) {
+  const std::string file = value.substr(value.find('=') + 1);
+  if (data.empty()) throw PackError(file + ": is empty, not a BIOS image");
   if (data.size() <= simtool::kMaxFlashSize) return;
-  throw PackError(value.substr(value.find('=') + 1) + ": " + std::to_string(data.size()) + " bytes (" +
-                  MiB(data.size()) + ") is larger than any flash the boards support (" +
-                  std::to_string(simtool::kMinFlashSize >> 10) + " KiB to " +
-                  std::to_string(simtool::kMaxFlashSize >> 20) + " MiB)");
+  throw PackError(file + ": " + std::to_string(data.size()) + " bytes (" + MiB(data.size()) +
+                  ") is larger than any flash the boards support (" + std::to_string(simtool::kMinFlashSize >> 10) +
+                  " KiB to " + std::to_string(simtool::kMaxFlashSize >> 20) + " MiB)");
 }
 
-// Reads the options into the package and the output's name.
-void ParseArguments(const std::vector<std::string> &arguments, image_builders::FrontEndPackage &package,
-                    std::string &output) {
-  static const char *const kValued[] = {"--front-end", "--image", "--resource", "--ini", "--default-args",
-                                        "--allowed"};
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    if (!argument.starts_with("--")) {
-      if (!output.empty()) throw PackError("one OUTPUT only, not " + output + " and " + argument);
-      output = argument;
-      continue;
-    }
-    if (std::find(std::begin(kValued), std::end(kValued), argument) == std::end(kValued))
-      throw PackError("unknown option " + argument + " (see --help)");
-    if (i + 1 >= arguments.size()) throw PackError(argument + " needs a value (see --help)");
-    const std::string &value = arguments[++i];
-    if (argument == "--front-end") {
-      package.program = input_files::ReadInputFile(value, kMaxInputBytes);
-    } else if (argument == "--image") {
-      image_builders::PackedImage image;
-      ReadNamedFile(value, image.name, image.data);
-      CheckImageSize(value, image.data);
-      package.images.push_back(std::move(image));
-    } else if (argument == "--resource") {
-      image_builders::PackedResource resource;
-      ReadNamedFile(value, resource.name, resource.data);
-      package.resources.push_back(std::move(resource));
-    } else if (argument == "--ini") {
-      const image_builders::Bytes text = input_files::ReadInputFile(value, kMaxInputBytes);
-      package.ini = std::string(text.begin(), text.end());
-    } else if (argument == "--default-args") {
-      package.defaultArguments = value;
-    } else {
-      package.allowedOptions = value;
-    }
-  }
-  if (output.empty()) throw PackError("no OUTPUT given (see --help)");
-  input_files::CheckRegularIfPresent(output);
+// The options, each read into the package.
+std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &package) {
+  return {
+      {"--front-end", "FILE", "the front end's file (default: 512 bytes of filler)",
+       [&package](const std::string &v) { package.program = input_files::ReadInputFile(v, kMaxInputBytes); }},
+      {"--image", "NAME=FILE",
+       "a BIOS image by its name in the package; the first is\nthe one flashed without [MULTI_FD] (repeatable)",
+       [&package](const std::string &v) {
+         image_builders::PackedImage image;
+         ReadNamedFile(v, image.name, image.data);
+         CheckImageSize(v, image.data);
+         package.images.push_back(std::move(image));
+       }},
+      {"--ini", "FILE", "the package's platform.ini",
+       [&package](const std::string &v) {
+         const image_builders::Bytes text = input_files::ReadInputFile(v, kMaxInputBytes);
+         package.ini = std::string(text.begin(), text.end());
+       }},
+      {"--default-args", "TEXT", "options the driver adds to every run",
+       [&package](const std::string &v) { package.defaultArguments = v; }},
+      {"--allowed", "TEXT", "the options a user may give (none without it)",
+       [&package](const std::string &v) { package.allowedOptions = v; }},
+      {"--resource", "NAME=FILE", "a file the driver may write out by name (repeatable)",
+       [&package](const std::string &v) {
+         image_builders::PackedResource resource;
+         ReadNamedFile(v, resource.name, resource.data);
+         package.resources.push_back(std::move(resource));
+       }},
+  };
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
   image_builders::FrontEndPackage package;
-  std::string output;
+  const std::vector<simtool::OutputToolOption> options = Options(package);
   try {
-    ParseArguments(arguments, package, output);
-  } catch (const std::runtime_error &error) {  // PackError, input_files::InputFileError
+    const simtool::OutputToolRequest request = simtool::ParseOutputToolLine(options, arguments);
+    if (request.help) {
+      std::fputs(simtool::OutputToolUsage(kHead, options, kTail).c_str(), stdout);
+      return 0;
+    }
+    const image_builders::Bytes file = package.build();
+    simtool::WriteOutputFile(request.output, file);
+    std::printf("%s: %zu bytes, %zu image(s), %zu resource(s)%s\n", request.output.c_str(), file.size(),
+                package.images.size(), package.resources.size(), package.ini ? ", platform.ini" : "");
+  } catch (const std::runtime_error &error) {  // PackError, CommandLineError, input_files::InputFileError
     std::fprintf(stderr, "trevok-pack: %s\n", error.what());
     return 2;
   }
-
-  const image_builders::Bytes file = package.build();
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(file.data()), static_cast<std::streamsize>(file.size()));
-  if (!out) {
-    std::fprintf(stderr, "trevok-pack: %s: cannot be written\n", output.c_str());
-    return 2;
-  }
-  std::printf("%s: %zu bytes, %zu image(s), %zu resource(s)%s\n", output.c_str(), file.size(), package.images.size(),
-              package.resources.size(), package.ini ? ", platform.ini" : "");
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "sample_rom.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 
@@ -20,10 +21,29 @@ constexpr uint32_t kCodePercent = 60;
 
 uint8_t Bcd(uint8_t value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
 
-void PutText(std::vector<uint8_t> &out, const std::string &text, size_t width) {
-  if (text.size() > width) throw std::invalid_argument("\"" + text + "\" is longer than " + std::to_string(width));
+bool IsPrintableAscii(char c) { return c >= 0x20 && c <= 0x7E; }
+
+// The text quoted for a message: bytes that are not printable as \xNN; past
+// the field's width, cut with "..." after the quote, so that what is quoted is
+// what fits.
+std::string Shown(const std::string &text, size_t width) {
+  std::string shown = "\"";
+  for (size_t i = 0; i < text.size() && i < width; ++i) {
+    if (IsPrintableAscii(text[i])) {
+      shown += text[i];
+    } else {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
+      shown += escaped;
+    }
+  }
+  return shown + (text.size() > width ? "\"..." : "\"");
+}
+
+void PutText(std::vector<uint8_t> &out, const std::string &text, const BvdtField &field) {
+  if (const std::optional<std::string> problem = BvdtTextProblem(field, text)) throw std::invalid_argument(*problem);
   out.insert(out.end(), text.begin(), text.end());
-  out.insert(out.end(), width - text.size(), 0);
+  out.insert(out.end(), field.width - text.size(), 0);
 }
 
 // Code-like bytes that differ from block to block (xorshift).
@@ -39,14 +59,29 @@ void FillCode(std::vector<uint8_t> &rom, uint32_t offset, uint32_t length, uint3
 
 }  // namespace
 
+std::optional<std::string> BvdtTextProblem(const BvdtField &field, const std::string &text) {
+  const std::string theField = "the image's " + std::string(field.name) + " field";
+  const auto odd = std::find_if(text.begin(), text.end(), [](char c) { return !IsPrintableAscii(c); });
+  if (odd != text.end()) {
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02Xh", static_cast<unsigned char>(*odd));
+    return Shown(text, field.width) + " is not printable ASCII (byte " + std::to_string(odd - text.begin() + 1) +
+           " is " + byte + "); " + theField + " holds printable ASCII only";
+  }
+  if (text.size() > field.width)
+    return Shown(text, field.width) + " is " + std::to_string(text.size()) + " characters; " + theField +
+           " holds at most " + std::to_string(field.width) + " characters";
+  return std::nullopt;
+}
+
 std::vector<uint8_t> BuildBvdt(const std::string &version, const std::string &model, const SampleRomOptions &date) {
   std::vector<uint8_t> table = {'$', 'B', 'V', 'D', 'T'};
   table.insert(table.end(), {'$', Bcd(date.year), Bcd(date.month), Bcd(date.day)});
   table.insert(table.end(), {'$', Bcd(date.hour), Bcd(date.minute), Bcd(date.second)});
   table.push_back('$');
-  PutText(table, version, 24);
+  PutText(table, version, kBvdtVersion);
   table.push_back('$');
-  PutText(table, model, 25);
+  PutText(table, model, kBvdtModel);
   return table;
 }
 
@@ -76,6 +111,9 @@ std::vector<uint8_t> BuildSampleRom(const sim::Board &board, const SampleRomOpti
              region.start ^ region.type);
   }
   const std::string model = options.model.empty() ? sim::Utf8(board.identity.modelName) : options.model;
+  if (options.model.empty())  // its own message: the user gave no text
+    if (const std::optional<std::string> problem = BvdtTextProblem(kBvdtModel, model))
+      throw std::invalid_argument("the board's model name: " + *problem);
   const std::vector<uint8_t> bvdt = BuildBvdt(options.version, model, options);
   const uint32_t at = SampleBvdtOffset(board);
   if (uint64_t{at} + bvdt.size() > size) throw std::invalid_argument("the ROM has no room for the BVDT table");

@@ -1,65 +1,72 @@
 // trevok-sample-rom: writes a sample BIOS image for a simulated board.
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "board_profile.h"
-#include "input_files/input_files.h"
+#include "output_tool_options.h"
 #include "sample_rom.h"
 
 namespace {
 
-constexpr const char *kUsage =
-    "usage: trevok-sample-rom [--board FILE] [--version TEXT] [--model TEXT] [--capsule] OUTPUT\n"
+constexpr const char *kHead =
+    "usage: trevok-sample-rom [options] OUTPUT\n"
     "\n"
     "Writes a BIOS image for the board (default: the built-in default board): its\n"
     "ROM size, code in its code regions, a BVDT table with the board's model name\n"
     "and the version given (default 1.01.00). With --capsule the image goes into\n"
-    "a secure capsule, as a secure board takes it.\n";
+    "a secure capsule, as a secure board takes it.\n"
+    "\n";
+
+constexpr const char *kTail =
+    "\n"
+    "TEXT is printable ASCII. Exit status 0 when OUTPUT was written, 2 for a bad\n"
+    "option, profile or file (nothing is written then).\n";
+
+// A --version or --model text that goes into the BVDT table as given.
+std::string CheckedText(std::string_view option, const simtool::BvdtField &field, std::string_view byDefault,
+                        const std::string &text) {
+  if (text.empty())
+    throw simtool::CommandLineError(std::string(option) + ": an empty text; leave the option out for " +
+                                    std::string(byDefault));
+  if (const std::optional<std::string> problem = simtool::BvdtTextProblem(field, text))
+    throw simtool::CommandLineError(std::string(option) + ": " + *problem);
+  return text;
+}
+
+std::string AtMost(const simtool::BvdtField &field) { return "at most " + std::to_string(field.width) + " characters"; }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  std::string boardFile, output;
+  simtool::BoardProfile profile;
   simtool::SampleRomOptions options;
   bool capsule = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string &argument = arguments[i];
-    const bool hasValue = i + 1 < arguments.size();
-    if (argument == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (argument == "--board" && hasValue) {
-      boardFile = arguments[++i];
-    } else if (argument == "--version" && hasValue) {
-      options.version = arguments[++i];
-    } else if (argument == "--model" && hasValue) {
-      options.model = arguments[++i];
-    } else if (argument == "--capsule") {
-      capsule = true;
-    } else if (!argument.starts_with("--") && output.empty()) {
-      output = argument;
-    } else {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-  }
-  if (output.empty()) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  const std::vector<simtool::OutputToolOption> table = {
+      {"--board", "FILE", "the board's profile (JSON)",
+       [&](const std::string &v) { profile = simtool::LoadBoardProfile(v); }},
+      {"--version", "TEXT", "the BIOS version in the BVDT table, " + AtMost(simtool::kBvdtVersion),
+       [&](const std::string &v) {
+         options.version = CheckedText("--version", simtool::kBvdtVersion, simtool::SampleRomOptions().version, v);
+       }},
+      {"--model", "TEXT",
+       "the model name in the BVDT table, " + AtMost(simtool::kBvdtModel) + "\n(default: the board's)",
+       [&](const std::string &v) {
+         options.model = CheckedText("--model", simtool::kBvdtModel, "the board's model name", v);
+       }},
+      {"--capsule", "", "put the image into a secure capsule", [&](const std::string &) { capsule = true; }},
+  };
   try {
-    input_files::CheckRegularIfPresent(output);
-    simtool::BoardProfile profile;
-    if (!boardFile.empty()) profile = simtool::LoadBoardProfile(boardFile);
+    const simtool::OutputToolRequest request = simtool::ParseOutputToolLine(table, arguments);
+    if (request.help) {
+      std::fputs(simtool::OutputToolUsage(kHead, table, kTail).c_str(), stdout);
+      return 0;
+    }
     std::vector<uint8_t> rom = simtool::BuildSampleRom(profile.board, options);
     if (capsule) rom = simtool::BuildSampleCapsule(rom, "; the capsule's settings: the defaults\r\n");
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(rom.data()), static_cast<std::streamsize>(rom.size()));
-    if (!out) throw std::runtime_error(output + ": cannot be written");
+    simtool::WriteOutputFile(request.output, rom);
   } catch (const std::exception &error) {
     std::fprintf(stderr, "trevok-sample-rom: %s\n", error.what());
     return 2;

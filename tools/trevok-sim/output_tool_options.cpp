@@ -1,0 +1,140 @@
+#include "output_tool_options.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "input_files/input_files.h"
+
+namespace simtool {
+
+namespace {
+
+bool IsHelp(std::string_view word) { return word == "-h" || word == "--help"; }
+
+const OutputToolOption *Find(const std::vector<OutputToolOption> &options, std::string_view name) {
+  const auto row =
+      std::find_if(options.begin(), options.end(), [name](const OutputToolOption &o) { return o.name == name; });
+  return row == options.end() ? nullptr : &*row;
+}
+
+// "--image" or "--image=..." when the table has --image: the word is an option
+// typed where a value was due, so the value is missing.
+bool IsOptionWord(const std::vector<OutputToolOption> &options, const std::string &word) {
+  if (!word.starts_with("--")) return false;
+  const std::string name = word.substr(0, word.find('='));
+  return name == "--help" || Find(options, name) != nullptr;
+}
+
+struct Given {
+  const OutputToolOption *option;
+  std::string value;
+};
+
+}  // namespace
+
+OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &options,
+                                      const std::vector<std::string> &arguments) {
+  std::vector<Given> given;
+  std::optional<std::string> output;
+  // The first fault is the one reported; the scan goes on in case -h follows.
+  std::optional<std::string> fault;
+  auto refuse = [&fault](std::string message) {
+    if (!fault) fault = std::move(message);
+  };
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string &word = arguments[i];
+    if (optionsEnded || !word.starts_with('-')) {
+      if (output) refuse("one OUTPUT only, not " + *output + " and " + word);
+      output = word;
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (IsHelp(word)) return {.help = true, .output = {}};
+    const size_t equals = word.starts_with("--") ? word.find('=') : std::string::npos;
+    const std::string name = word.substr(0, equals);
+    const OutputToolOption *option = Find(options, name);
+    if (option == nullptr) {
+      refuse("unknown option " + word + " (see --help)");
+    } else if (option->value.empty()) {
+      if (equals != std::string::npos)
+        refuse(name + " takes no value (see --help)");
+      else
+        given.push_back({option, {}});
+    } else if (equals != std::string::npos) {
+      given.push_back({option, word.substr(equals + 1)});
+    } else if (i + 1 < arguments.size() && !IsOptionWord(options, arguments[i + 1])) {
+      given.push_back({option, arguments[++i]});
+    } else {
+      refuse(name + " needs a value (see --help)");
+    }
+  }
+  if (fault) throw CommandLineError(*fault);
+  if (!output) throw CommandLineError("no OUTPUT given (see --help)");
+  if (output->empty()) throw CommandLineError("\"\": empty file name for OUTPUT");
+  input_files::CheckRegularIfPresent(*output);
+  for (const Given &g : given) g.option->apply(g.value);
+  return {.help = false, .output = *output};
+}
+
+std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options,
+                            std::string_view tail) {
+  std::vector<std::pair<std::string, std::string_view>> rows;
+  for (const OutputToolOption &option : options) {
+    std::string left = "  " + std::string(option.name);
+    if (!option.value.empty()) left += " " + std::string(option.value);
+    rows.emplace_back(std::move(left), option.help);
+  }
+  rows.emplace_back("  -h, --help", "this text");
+  size_t column = 0;
+  for (const auto &row : rows) column = std::max(column, row.first.size() + 2);
+
+  std::string text(head);
+  for (auto &[left, help] : rows) {
+    left.resize(column, ' ');
+    std::string_view rest = help;
+    for (bool first = true;; first = false) {
+      const size_t end = rest.find('\n');
+      text += (first ? left : std::string(column, ' ')) + std::string(rest.substr(0, end)) + "\n";
+      if (end == std::string_view::npos) break;
+      rest.remove_prefix(end + 1);
+    }
+  }
+  text += tail;
+  return text;
+}
+
+void WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+  auto fail = [&path](int error) {
+    throw std::runtime_error(input_files::ShownPath(path) + ": cannot be written (" + std::strerror(error) + ")");
+  };
+  // Not blocking: a FIFO put there since the check fails instead of waiting.
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (file < 0) fail(errno);
+  int error = 0;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t put = write(file, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      error = errno;
+      break;
+    }
+    done += static_cast<size_t>(put);
+  }
+  if (close(file) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    // A cut image could pass for a whole one.
+    unlink(path.c_str());
+    fail(error);
+  }
+}
+
+}  // namespace simtool

@@ -1,0 +1,55 @@
+// The command line of the tools that write one file (trevok-pack,
+// trevok-sample-rom): options from a table, in any order around one OUTPUT.
+// The whole line is checked before any option is applied, so a misspelt word
+// is refused before a file is read, and nothing is written unless the line
+// was right.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace simtool {
+
+// what() is the message after "TOOL: ".
+class CommandLineError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct OutputToolOption {
+  std::string_view name;   // "--image"
+  std::string_view value;  // what it takes, as the usage names it ("NAME=FILE"); empty: no value
+  std::string help;        // a '\n' continues it on the next line of the usage
+  // Takes the value; throws (CommandLineError or a file error) for a bad one.
+  std::function<void(const std::string &value)> apply;
+};
+
+struct OutputToolRequest {
+  bool help = false;   // -h or --help: print the usage, nothing else
+  std::string output;  // set unless help
+};
+
+// -h or --help given as an option asks for the usage, whatever else the line
+// holds. Otherwise an unknown option (a word that begins with '-' and names
+// no row, shown as typed), a missing value, no OUTPUT or a second one throws
+// CommandLineError; then each option is applied in the order given. A value
+// follows its option as the next word or after '=' ("--ini=FILE"); "--" ends
+// the options, for an OUTPUT that begins with '-'. A value that is itself one
+// of the table's words ("--ini --image ...") counts as missing. An OUTPUT that
+// names something other than a regular file is refused before any option is
+// applied.
+OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &options,
+                                      const std::vector<std::string> &arguments);
+
+// head, then a line per option and one for -h, --help, then tail.
+std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options, std::string_view tail);
+
+// Writes the file whole, without waiting on a FIFO; a file left half written
+// is removed. Throws std::runtime_error "PATH: cannot be written (reason)".
+void WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes);
+
+}  // namespace simtool
