@@ -1,6 +1,6 @@
-// trevok-sim and trevok-sample-rom as built, run the way a person runs them
-// (standard input empty, output to files): help, refusals, and whole runs
-// that end with the summary.
+// trevok-sim, trevok-sample-rom and trevok-pack as built, run the way a
+// person runs them (standard input empty, output to files): help, refusals,
+// and whole runs that end with the summary.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "driver_trace.h"
 #include "support/host_files.h"
 
 namespace {
@@ -611,6 +613,136 @@ TEST_F(TrevokSimCommand, SaysWhyAnEcOnlyCapsuleFailsOffTheSharedFlash) {
   const Outcome shared = Sim("--quiet --default-key enter --capsule --board " + kBoards + "/shared-ec.json --slot ec=" +
                              (Volume() / "EC.bin").string() + " --dir " + Volume().string());
   EXPECT_THAT(shared.out, testing::Not(HasSubstr("note ")));
+}
+
+}  // namespace
+
+namespace {
+
+// The summary's notes, each as one line again (the summary breaks them at 80
+// columns).
+std::string Notes(const std::string &out) {
+  std::string notes;
+  bool inNote = false;
+  for (size_t start = 0; start < out.size();) {
+    const size_t end = std::min(out.find('\n', start), out.size());
+    const std::string line = out.substr(start, end - start);
+    if (line.starts_with("note        ")) {
+      notes += (notes.empty() ? "" : "\n") + line.substr(12);
+      inNote = true;
+    } else if (inNote && line.starts_with("            ")) {
+      notes += " " + line.substr(12);
+    } else {
+      inNote = false;
+    }
+    start = end + 1;
+  }
+  return notes;
+}
+
+// Runs whose driver returns FALSE with nothing on its console to say why:
+// the note quotes the driver's trace when its log holds it, else names the
+// cause the simulated laptop knows, else says how to get the trace. The tool
+// never switches the driver's log on.
+TEST_F(TrevokSimCommand, SaysWhyARunFailedWhereTheConsoleDoesNot) {
+  const fs::path dir = dir_.Path();
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, "--capsule " + (dir / "CAP.bin").string()).exitCode, 0);
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (dir / "BIOS.bin").string()).exitCode, 0);
+  fs::resize_file(dir / "BIOS.bin", 1000000);
+  trevok_test::WriteHostFile(dir / "EC.bin", std::string(256 * 1024, 'E'));
+  trevok_test::WriteHostFile(dir / "capsule.ini", "[FlashComplete]\nAction=2\n");
+  trevok_test::WriteHostFile(dir / "log.ini", "[FlashComplete]\nAction=2\n[Log_file]\nFlag=1\nLevel=2\n");
+  const std::string capsule = "--capsule --bios " + (dir / "BIOS.bin").string() + " --ini ";
+  struct Case {
+    std::string name, arguments;
+    std::vector<std::string> notes;  // in the order given
+  };
+  const std::string ec = "the EC image EC.bin (262144 bytes, 256 KiB) is larger than the memory the firmware "
+                         "reserves for the tool's buffers (196608 bytes, 192 KiB), which does not grow: -ec sends "
+                         "the image in one call and cannot take it; -ecp writes it block by block";
+  const std::string shortImage = "the BIOS slot's image is 1000000 bytes, not the size of this board's flash "
+                                 "(16777216 bytes, 16 MiB): the driver takes a BIOS image of the whole ROM";
+  const Case cases[] = {
+      {"secure", "--board " + kBoards + "/secure.json CAP.bin -dbg",
+       {"gives, innermost first: \"no ESP partition found\" (DoSecureFlashViaEsp), \"Do secure flash via ESP "
+        "failed\" (FuncUpdate_secureFD), "}},
+      {"secure", "--board " + kBoards + "/secure.json CAP.bin",
+       {"ShellFlashMain returned FALSE; for the driver's reasons, run again with -dbg: its trace then goes to "}},
+      {"ec", "--board " + kBoards + "/ec.json EC.bin -ec", {ec}},
+      {"ec", "--board " + kBoards + "/ec.json EC.bin -ec -dbg",
+       {ec, "gives, innermost first: \"BIOS return not success\" (Zenti_20h), \"ZENTI failed\" (SMI_WriteEc), "
+            "\"Update EC failed\" (UpdateEc)"}},
+      {"capsule", capsule + (dir / "capsule.ini").string(), {shortImage}},
+      {"capsule", capsule + (dir / "log.ini").string(),
+       {shortImage, "gives, innermost first: \"BVDT not found\" (GetBvdtInfoFromBuffer), \"BVDT table signature Not "
+                    "Found\" (SetBvdtInfo_FD), \"Get BVDT info from input image failed\" (UefrUzuviMain)"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const fs::path volume = dir / c.name;
+    fs::create_directories(volume);
+    for (const char *file : {"CAP.bin", "EC.bin"}) fs::copy_file(dir / file, volume / file, fs::copy_options::skip_existing);
+    if (c.name == "secure") trevok_test::WriteHostFile(volume / "platform.ini", "[SecureUpdate]\nviaESP=1\n");
+    fs::remove(volume / simtool::kDriverLogFile);
+    const Outcome run = Sim("--quiet --dir " + volume.string() + " " + c.arguments);
+    EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
+    const std::string notes = Notes(run.out);
+    size_t at = 0;
+    for (const std::string &note : c.notes) {
+      at = notes.find(note, at);
+      ASSERT_NE(at, std::string::npos) << note << "\nin:\n" << notes;
+    }
+    const bool traced = c.arguments.find("-dbg") != std::string::npos || c.arguments.find("log.ini") != std::string::npos;
+    EXPECT_EQ(fs::exists(volume / simtool::kDriverLogFile), traced) << "the driver's log is the driver's own setting";
+    if (traced) EXPECT_THAT(notes, HasSubstr("the driver's trace in " + (volume / simtool::kDriverLogFile).string()));
+  }
+}
+
+// Only what this run appended to the log is read: a later failed run in the
+// same folder quotes its own reasons, or none, never an earlier run's.
+// Without the summary the note goes to standard error.
+TEST_F(TrevokSimCommand, QuotesOnlyTheReasonsOfItsOwnRun) {
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (Volume() / "BIOS.bin").string()).exitCode, 0);
+  const std::string run = "--quiet --dir " + Volume().string() + " --board " + kBoards;
+  const Outcome model = Sim(run + "/another-model.json BIOS.bin -dbg");
+  EXPECT_EQ(model.exitCode, 1);
+  EXPECT_THAT(Notes(model.out), HasSubstr("\"Model name not match\" (DoModelNameCheck)"));
+
+  // Without -dbg the run adds nothing to the log: the earlier trace is not its.
+  const Outcome version = Sim(run + "/newer-bios.json --no-summary BIOS.bin");
+  EXPECT_EQ(version.exitCode, 1);
+  EXPECT_EQ(version.out, "");
+  EXPECT_THAT(version.err, HasSubstr("trevok-sim: note: ShellFlashMain returned FALSE; for the driver's reasons, "
+                                     "run again with -dbg"));
+  EXPECT_THAT(version.err, testing::Not(HasSubstr("Model name")));
+
+  const Outcome again = Sim(run + "/newer-bios.json BIOS.bin -dbg");
+  EXPECT_THAT(Notes(again.out), HasSubstr("gives, innermost first: \"Version older\" (Func_PlatformCheck)"));
+  EXPECT_THAT(Notes(again.out), testing::Not(HasSubstr("Model name")));
+
+  const Outcome done = Sim("--quiet --default-key enter --dir " + Volume().string() + " -- -h -dbg");
+  EXPECT_EQ(done.exitCode, 0) << done.err;
+  EXPECT_EQ(Notes(done.out), "");
+}
+
+// --front-end names the front end's file on the volume, whose packs the
+// driver reads: one that is not there, or not a regular file, is refused.
+TEST_F(TrevokSimCommand, RefusesAFrontEndFileThatIsNotOnTheVolume) {
+  fs::create_directories(Volume() / "adir");
+  ASSERT_EQ(mkfifo((Volume() / "pipe.efi").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"Flash.efi", "--front-end Flash.efi: no such file in " + Volume().string() + " (the volume)"},
+      {"adir", "--front-end adir: is a directory, not a file (on the volume)"},
+      {"pipe.efi", "--front-end pipe.efi: is a FIFO, not a regular file (on the volume)"},
+      {"''", "--front-end \"\": empty file name"},
+  };
+  for (const auto &[name, message] : cases) {
+    SCOPED_TRACE(name);
+    const Outcome outcome = Sim("--no-input --dir " + Volume().string() + " --front-end " + name);
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_THAT(outcome.err, HasSubstr(message));
+    EXPECT_EQ(outcome.out, "");
+  }
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ const std::vector<OptionRow> &OptionTable() {
        [](O &o, const std::string &) { o.display = Display::Plain; }},
       {"--quiet", "", "do not show the console", [](O &o, const std::string &) { o.display = Display::None; }},
       {"--no-summary", "", "leave out the summary", [](O &o, const std::string &) { o.summary = false; }},
-      {"--front-end", "NAME", "the front end's file (argument 0), a file on the volume when given; default: TrevokFlash.efi",
+      {"--front-end", "NAME", "the front end's file on the volume (argument 0); default: TrevokFlash.efi",
        [](O &o, const std::string &v) {
          o.frontEndName = sim::Utf16(v);
          o.frontEndGiven = true;
