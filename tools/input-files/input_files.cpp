@@ -66,14 +66,26 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
   // The stated size is checked before reading; files that state less than
   // they hold (/proc files state 0) are still read only up to the limit.
   if (static_cast<uint64_t>(status.st_size) > maxBytes) tooLarge(std::to_string(status.st_size));
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  while (true) {
-    const ssize_t got = read(file.get(), chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) Refuse(path, SystemReason(errno));
+  // Read straight into a buffer of the stated size (one pass, no copies);
+  // what a file holds past it (one that grew, or states 0) comes in chunks.
+  std::vector<uint8_t> bytes(static_cast<size_t>(status.st_size));
+  size_t filled = 0;
+  auto readInto = [&](uint8_t *to, size_t room) {
+    while (true) {
+      const ssize_t got = read(file.get(), to, room);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) Refuse(path, SystemReason(errno));
+    }
+  };
+  while (filled < bytes.size()) {
+    const size_t got = readInto(bytes.data() + filled, bytes.size() - filled);
     if (got == 0) break;
-    if (bytes.size() + static_cast<uint64_t>(got) > maxBytes) tooLarge("over " + std::to_string(maxBytes));
+    filled += got;
+  }
+  bytes.resize(filled);
+  uint8_t chunk[65536];
+  while (const size_t got = readInto(chunk, sizeof chunk)) {
+    if (bytes.size() + got > maxBytes) tooLarge("over " + std::to_string(maxBytes));
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
