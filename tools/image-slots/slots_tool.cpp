@@ -1,9 +1,5 @@
 #include "image_slots/slots_tool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +8,6 @@
 #include <ostream>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "image_slots/pe_image.h"
@@ -57,46 +52,12 @@ void printUsage(std::ostream& out) {
   out << "\n";
 }
 
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Its own result: a delayed write error (a full disk over NFS) shows only here.
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
-
 // Written next to the target and renamed, so a failed run leaves OUT as it was.
 void writeFile(const std::string& path, const Bytes& bytes) {
   const std::string temporary = path + ".tmp";
-  auto refuse = [](const std::string& what, int error) {
-    throw FileError("cannot write " + what + ": " + std::strerror(error));
-  };
-  // O_NONBLOCK: a FIFO left under the temporary's name fails the open instead
-  // of waiting for a reader.
-  Descriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-  if (file.get() < 0) refuse(temporary, errno);
-  auto failWritten = [&](int error) {
-    std::remove(temporary.c_str());
-    refuse(temporary, error);
-  };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t got = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) failWritten(errno);
-    if (got == 0) failWritten(EIO);
-    written += static_cast<std::size_t>(got);
+  if (const int error = input_files::WriteWholeFile(temporary, bytes)) {
+    throw FileError("cannot write " + temporary + ": " + std::strerror(error));
   }
-  if (file.close() != 0) failWritten(errno);
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
   if (ec) {
@@ -205,10 +166,8 @@ Request parseArguments(std::span<const std::string_view> args) {
 // The file through the shared reader (a regular file, its size checked before
 // it is read), each refusal in this tool's own words: "cannot open PATH: ...".
 Bytes readInput(const std::string& path, std::uint64_t maxBytes) {
-  if (const std::optional<std::string> why = input_files::NotRegularFile(path)) {
-    // "is a FIFO, not a regular file" -> "not a regular file (a FIFO)"
-    const std::string kind = why->substr(3, why->find(',') - 3);
-    throw FileError("cannot open " + path + ": not a regular file (" + kind + ")");
+  if (const std::optional<std::string> kind = input_files::NotRegularKind(path)) {
+    throw FileError("cannot open " + path + ": not a regular file (" + *kind + ")");
   }
   try {
     return input_files::ReadInputFile(path, maxBytes);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace input_files {
 
@@ -18,15 +19,27 @@ namespace {
 
 std::string SystemReason(int error) { return std::string("cannot be read (") + std::strerror(error) + ")"; }
 
-// What a file that is not a regular one is, as a reason.
+// What a file that is not a regular one is: "a FIFO".
+const char *KindOf(mode_t mode) {
+  return S_ISDIR(mode)    ? "a directory"
+         : S_ISFIFO(mode) ? "a FIFO"
+         : S_ISSOCK(mode) ? "a socket"
+         : S_ISCHR(mode)  ? "a character device"
+         : S_ISBLK(mode)  ? "a block device"
+                          : "a special file";
+}
+
+// The same as a reason.
 std::string NotRegularReason(mode_t mode) {
   if (S_ISDIR(mode)) return "is a directory, not a file";
-  const char *kind = S_ISFIFO(mode)  ? "a FIFO"
-                     : S_ISSOCK(mode) ? "a socket"
-                     : S_ISCHR(mode)  ? "a character device"
-                     : S_ISBLK(mode)  ? "a block device"
-                                      : "not a regular file";
-  return std::string("is ") + kind + ", not a regular file";
+  return std::string("is ") + KindOf(mode) + ", not a regular file";
+}
+
+// The mode of what the path names when that is not a regular file.
+std::optional<mode_t> NotRegularMode(const std::filesystem::path &path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
+  return status.st_mode;
 }
 
 // Closes the descriptor on every way out.
@@ -92,13 +105,37 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
 }
 
 std::optional<std::string> NotRegularFile(const std::filesystem::path &path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return std::nullopt;
-  return NotRegularReason(status.st_mode);
+  if (const std::optional<mode_t> mode = NotRegularMode(path)) return NotRegularReason(*mode);
+  return std::nullopt;
+}
+
+std::optional<std::string> NotRegularKind(const std::filesystem::path &path) {
+  if (const std::optional<mode_t> mode = NotRegularMode(path)) return KindOf(*mode);
+  return std::nullopt;
 }
 
 void CheckRegularIfPresent(const std::filesystem::path &path) {
   if (const std::optional<std::string> why = NotRegularFile(path)) Refuse(path, *why);
+}
+
+int WriteWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (size_t written = 0; written < bytes.size() && error == 0;) {
+    const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
+    if (put > 0)
+      written += static_cast<size_t>(put);
+    else if (put == 0)
+      error = EIO;
+    else if (errno != EINTR)
+      error = errno;
+  }
+  // The close has its own result: a delayed write error shows only there.
+  if (close(fd) != 0 && error == 0) error = errno;
+  // A cut file could pass for a whole one.
+  if (error != 0) unlink(path.c_str());
+  return error;
 }
 
 void CheckInputDirectory(const std::filesystem::path &path) {

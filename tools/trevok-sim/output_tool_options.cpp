@@ -1,10 +1,6 @@
 #include "output_tool_options.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -113,28 +109,8 @@ std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolO
 }
 
 void WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-  auto fail = [&path](int error) {
+  if (const int error = input_files::WriteWholeFile(path, bytes))
     throw std::runtime_error(input_files::ShownPath(path) + ": cannot be written (" + std::strerror(error) + ")");
-  };
-  // Not blocking: a FIFO put there since the check fails instead of waiting.
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (file < 0) fail(errno);
-  int error = 0;
-  for (size_t done = 0; done < bytes.size();) {
-    const ssize_t put = write(file, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      error = errno;
-      break;
-    }
-    done += static_cast<size_t>(put);
-  }
-  if (close(file) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    // A cut image could pass for a whole one.
-    unlink(path.c_str());
-    fail(error);
-  }
 }
 
 }  // namespace simtool

@@ -125,7 +125,8 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       input_files::CheckInputDirectory(directory);
       extraVolumes.emplace_back(kind, std::filesystem::canonical(directory));
     }
-    for (const auto &[id, file] : options.slotFiles) slots.setData(id, input_files::ReadInputFile(file, kMaxSlotFileBytes));
+    for (const auto &[id, file] : options.slotFiles)
+      slots.setData(id, input_files::ReadInputFile(file, kMaxSlotFileBytes));
   } catch (const input_files::InputFileError &error) {
     return fail(error.what());
   } catch (const std::filesystem::filesystem_error &error) {

@@ -2,12 +2,14 @@
 // command lines and from board profiles, checked before use: an empty name, a
 // directory where a file is wanted (or the reverse), a file that cannot be
 // opened or is larger than its use allows all end in a message that names
-// the path and the reason, never in an abort.
+// the path and the reason, never in an abort. And the one way they write a
+// file they were asked for.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,11 +34,20 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
 // regular file"); nullopt for a regular file or a path that names nothing.
 std::optional<std::string> NotRegularFile(const std::filesystem::path &path);
 
+// The same as a kind ("a FIFO", "a directory").
+std::optional<std::string> NotRegularKind(const std::filesystem::path &path);
+
 // Throws InputFileError when the path names something other than a regular
 // file (writing to a FIFO would block); a path that names nothing yet passes.
 void CheckRegularIfPresent(const std::filesystem::path &path);
 
 // Throws InputFileError unless the path names a directory that can be listed.
 void CheckInputDirectory(const std::filesystem::path &path);
+
+// Writes the file whole. It is opened without waiting (a FIFO put under the
+// name fails instead of blocking for a reader), and removed again when a
+// write or the close fails, so that no cut file passes for a whole one.
+// Returns 0, or the errno of the failure, for the caller's own message.
+int WriteWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes);
 
 }  // namespace input_files
