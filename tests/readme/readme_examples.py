@@ -12,9 +12,13 @@ is missing there, as on a fresh clone (and the uefi build's `trevok.efi`,
 from the source tree's `build/uefi`, into its `build/uefi`);
 `scripts/install-deps` is replaced by one that does nothing (the build that
 runs this test has every package).
-Every block of the README has an entry below: run, with what it must show, or
-not run, with the reason and a cheaper check. A block without an entry (or
-an entry without a block) fails the test.
+Every block of the README has an entry below: run, with what it must show;
+commands not run, with the reason and a cheaper check; or text that is no
+command at all (a synopsis, an example of output, the layout), with its
+check. A block of commands opens with the language word `sh`, every other
+block with `text`, so that neither a reader nor a renderer takes a synopsis
+for a command; a block with another word or none fails the test, and so
+does a block without an entry (or an entry without a block).
 
 Each block that runs runs twice in a row, as a user may run it again: the
 second run must end as the first (the same exit code, the same texts shown),
@@ -45,6 +49,19 @@ class NotRun:
         self.first_line, self.reason, self.check = first_line, reason, check
 
 
+class Text(NotRun):
+    """A block that is no command: a synopsis, an example of output, a
+    layout; what it is, and its check."""
+
+
+# The language word a block's opening fence carries, by what it holds.
+COMMANDS, NOT_COMMANDS = "sh", "text"
+
+
+def language_of(entry):
+    return NOT_COMMANDS if isinstance(entry, Text) else COMMANDS
+
+
 # A fence as CommonMark reads one: up to three blanks, then three or more
 # backticks (or tildes), then the rest of the line.
 FENCE = re.compile(r"^ {0,3}(`{3,}|~{3,})(.*)$")
@@ -52,8 +69,9 @@ LANGUAGE = re.compile(r"^[A-Za-z0-9_+-]+$")
 
 
 def fenced_blocks(readme):
-    """The text of each fenced block, with the line it starts on, split as
-    CommonMark splits it, and the faults of its fence lines.
+    """The text of each fenced block, with the line it starts on and its
+    opening fence's language word, split as CommonMark splits it, and the
+    faults of its fence lines.
 
     An opening fence may carry one language word; a closing fence nothing.
     A fence line with text after it inside a block does not close the block
@@ -61,7 +79,7 @@ def fenced_blocks(readme):
     paragraph would trade places on a renderer: it is a fault, named with its
     line. A fence line that opens a block with more than a language word
     after it is one too, as is a block that is never closed."""
-    blocks, faults, current, start, opening = [], [], None, 0, ""
+    blocks, faults, current, start, opening, info = [], [], None, 0, "", ""
     for number, line in enumerate(readme.splitlines(), 1):
         fence = FENCE.match(line)
         if current is None:
@@ -78,7 +96,7 @@ def fenced_blocks(readme):
         closes = (fence is not None and fence.group(1)[0] == opening[0]
                   and len(fence.group(1)) >= len(opening))
         if closes and not fence.group(2).strip():
-            blocks.append((start, "\n".join(current) + "\n"))
+            blocks.append((start, info, "\n".join(current) + "\n"))
             current = None
             continue
         if closes:
@@ -238,7 +256,7 @@ SUMMARY = "---- trevok-sim summary ----\n"
 ENTRIES = [
     Run("scripts/demo", shows=[SUMMARY, "the flash now equals BIOS.bin\n",
                                'completion  action 02h "Reboot", status 01h "Flash Entire"\n']),
-    NotRun("---- trevok-sim summary ----", "output of the demo, not commands", check_summary_example),
+    Text("---- trevok-sim summary ----", "output of the demo, not commands", check_summary_example),
     Run("cmake --build --preset host --target trevok_sim_cli && mkdir -p build/host/examples/ec",
         shows=["EC flash    4 block write(s) by 20h", "the EC now holds EC.bin\n"]),
     Run("head -c 131328 /dev/urandom > build/host/examples/ec/EXTEC.bin",
@@ -264,10 +282,10 @@ ENTRIES = [
            "target exist", check_release_benchmark("block_write_bench")),
     NotRun("scripts/fuzz ", "builds the fuzz preset and fuzzes for seconds to minutes; CI runs scripts/fuzz "
            "after the tests; checked: it parses, the script and the named targets exist", check_fuzz),
-    NotRun("driver/             trevok", "the layout, not commands; checked: every folder it lists is there",
-           check_layout),
-    NotRun("dravin64 -f IMAGE", "never run: dravin64 reprograms the machine's EC and shuts it down; "
-           "checked: the README's commands built it", check_dravin64_synopsis),
+    Text("driver/             trevok", "the layout, not commands; checked: every folder it lists is there",
+         check_layout),
+    Text("usage: dravin64 -f IMAGE", "dravin64's synopsis, not commands (run, it would reprogram the "
+         "machine's EC and shut it down); checked: the README's commands built it", check_dravin64_synopsis),
     NotRun("cmake --preset host-release && cmake --build --preset host-release --target dravin64_bench",
            "an optimised build of its own; checked: it parses, the preset and the target exist",
            check_release_benchmark("dravin64_bench")),
@@ -316,7 +334,7 @@ def main():
     scratch = Scratch(arguments.source, arguments.build, arguments.targets)
 
     used = set()
-    for line, block in blocks:
+    for line, language, block in blocks:
         # The entry whose first line is the longest start of the block's.
         first = block.splitlines()[0] if block.strip() else ""
         matches = sorted((entry for entry in ENTRIES if first.startswith(entry.first_line)),
@@ -327,6 +345,10 @@ def main():
             continue
         entry = matches[-1]
         used.add(id(entry))
+        if language != language_of(entry):
+            kind = "commands" if language_of(entry) == COMMANDS else "no commands"
+            faults.append(f"README.md:{line}: the block holds {kind}, so its opening fence carries "
+                          f"{language_of(entry)!r}, not {language or 'no word'!r}")
         if isinstance(entry, NotRun):
             print(f"README.md:{line}: not run ({entry.reason})")
             faults += [f"README.md:{line}: {fault}" for fault in entry.check(scratch, block)]
