@@ -131,7 +131,7 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
   write("out.efi", Bytes{1, 2, 3});
   ASSERT_EQ(mkfifo(path("pipe.efi").c_str(), 0600), 0);  // would block a plain read
   fs::create_directory(path("adir.bin"));
-  fs::create_directory(path("outdir.efi"));
+  fs::create_directory(path("outdir.efi"));  // as OUT
   // Sparse: one byte past each limit, and a file no driver could be. Their
   // stated size in the message shows they were refused before any read.
   sparse("huge.efi", kMaxDriverFileBytes + 1);
@@ -160,13 +160,10 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
       {{"in.efi", "out.efi", "--room", "ini=4", "--ini", "ini.bin"}, 2, "smaller than its data"},
       {{"in.efi", "out.efi", "--ini", "ini.bin", "--omit", "ini"}, 2, "both filled and omitted"},
       {{"in.efi", "out.efi", "--ini", "ini.bin", "--ini", "ini.bin"}, 2, "given twice"},
-      {{"in.efi", "out.efi", "--bios", "missing.bin"}, 1, "cannot open"},
-      {{"missing.efi", "out.efi"}, 1, "cannot open"},
-      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: not a regular file"},
-      {{"in.efi", "out.efi", "--bios", "pipe.efi"}, 1, "pipe.efi: not a regular file"},
+      {{"in.efi", "out.efi", "--bios", "pipe.efi"}, 1, "pipe.efi: is a FIFO, not a regular file"},
       {{"in.efi", "out.efi", "--bios", "missing.bin"}, 1, "missing.bin: cannot be read (No such file or directory)"},
       {{"missing.efi", "out.efi"}, 1, "missing.efi: cannot be read (No such file or directory)"},
-      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: not a regular file (a FIFO)"},
+      {{"pipe.efi", "out.efi"}, 1, "pipe.efi: is a FIFO, not a regular file"},
       {{"notpe.bin", "out.efi"}, 1, "MZ"},
 
       // Help wins wherever it stands, and nothing is written.
@@ -198,16 +195,16 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
       {{"in.efi", "out.efi", "--room", "ini=0x"}, 2, "--room ini=0x: '0x' is not a byte count"},
       {{"in.efi", "out.efi", "--room", "ini=-5"}, 2, "--room ini=-5: '-5' is not a byte count"},
 
-      // Inputs that are not regular files, or larger than their use.
-      {{"adir.bin", "out.efi"}, 1, "adir.bin: not a regular file (a directory)"},
-      {{"in.efi", "out.efi", "--ini", "adir.bin"}, 1, "adir.bin: not a regular file (a directory)"},
+      // Inputs that are not regular files, or larger than their use, in the
+      // shared reader's words.
+      {{"adir.bin", "out.efi"}, 1, "adir.bin: is a directory, not a file"},
+      {{"in.efi", "out.efi", "--ini", "adir.bin"}, 1, "adir.bin: is a directory, not a file"},
       {{"huge.efi", "out.efi"}, 1, tooLargeDriver},
       {{"5gib.efi", "out.efi"}, 1, "5gib.efi: too large (5368709120 bytes;"},
       {{"in.efi", "out.efi", "--bios", "huge.bin"}, 1, tooLargeSlot},
 
-      // Failed writes say why, and leave no temporary behind.
-      {{"in.efi", "nodir/out.efi"}, 1, "cannot write " + path("nodir/out.efi.tmp") + ": No such file or directory"},
-      {{"in.efi", "outdir.efi"}, 1, "cannot write " + path("outdir.efi") + ": Is a directory"},
+      // An OUT that cannot be replaced is refused before any input is read.
+      {{"missing.efi", "outdir.efi"}, 2, path("outdir.efi") + ": is a directory, not a file"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -222,6 +219,101 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
     EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
+}
+
+// OUT is checked before anything is read or written: what is not a regular
+// file, or cannot be written, stays as it was, and so does IN, also when OUT
+// names it (directly or through a link) and the run fails later on.
+TEST_F(SlotsTool, RefusesAnOutputItMustNotReplaceAndKeepsTheInputWhole) {
+  const Bytes in = read("in.efi");
+  write("big.bin", Bytes(100, 'b'));
+  sparse("huge.bin", kMaxSlotBytes + 1);
+  ASSERT_EQ(mkfifo(path("fifo.efi").c_str(), 0600), 0);
+  fs::create_directory(path("dir.efi"));
+  fs::create_symlink("in.efi", path("link.efi"));
+  fs::create_symlink("fifo.efi", path("fifolink.efi"));
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message;  // the whole of standard error, after "trevok-slots: "
+  };
+  const std::vector<Case> cases = {
+      {{"in.efi", "fifo.efi"}, 2, path("fifo.efi") + ": is a FIFO, not a regular file"},
+      {{"in.efi", "fifolink.efi"}, 2, path("fifolink.efi") + ": is a FIFO, not a regular file"},
+      {{"in.efi", "dir.efi"}, 2, path("dir.efi") + ": is a directory, not a file"},
+      {{"in.efi", ""}, 2, "\"\": empty file name"},
+      {{"in.efi", "nodir/out.efi"}, 2,
+       path("nodir/out.efi") + ": cannot be written (its folder " + path("nodir") + ": No such file or directory)"},
+      {{"in.efi", "in.efi/out.efi"}, 2, path("in.efi/out.efi") + ": cannot be written (Not a directory)"},
+      // Refused before the inputs are read: the missing IN goes unmentioned.
+      {{"missing.efi", "fifo.efi"}, 2, path("fifo.efi") + ": is a FIFO, not a regular file"},
+      // OUT is IN, or a link to it, and the run fails after IN was read.
+      {{"in.efi", "in.efi", "--bios", "huge.bin"}, 1,
+       path("huge.bin") + ": too large (" + std::to_string(kMaxSlotBytes + 1) + " bytes; this use takes at most " +
+           std::to_string(kMaxSlotBytes) + ")"},
+      {{"in.efi", "link.efi", "--bios", "fifo.efi"}, 1, path("fifo.efi") + ": is a FIFO, not a regular file"},
+      {{"in.efi", "in.efi", "--room", "bios=4", "--bios", "big.bin"}, 2,
+       "slot $_TREVOK_BIOSIMG: room of 4 bytes is smaller than its data (100 bytes)"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    EXPECT_EQ(run(c.args), c.code);
+    EXPECT_EQ(err_.str(), "trevok-slots: " + c.message + "\n");
+    EXPECT_EQ(read("in.efi"), in);
+    EXPECT_TRUE(fs::is_fifo(path("fifo.efi")));
+    EXPECT_TRUE(fs::is_directory(path("dir.efi")));
+    EXPECT_TRUE(fs::is_symlink(path("link.efi")));
+  }
+  EXPECT_FALSE(fs::exists(path("nodir")));
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
+}
+
+// A read-only OUT is the system's to refuse, as for the other tools' output:
+// root may replace it (and it stays read-only), any other user may not.
+TEST_F(SlotsTool, ReplacesAFileKeepingItsPermissionsUnlessItMayNotBeWritten) {
+  write("private.efi", Bytes{1});
+  write("readonly.efi", Bytes{2});
+  fs::permissions(path("private.efi"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(path("readonly.efi"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+
+  ASSERT_EQ(run({"in.efi", "private.efi"}), 0) << err_.str();
+  EXPECT_EQ(read("private.efi"), read("in.efi"));
+  EXPECT_EQ(fs::status(path("private.efi")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  const int code = run({"in.efi", "readonly.efi"});
+  if (geteuid() == 0) {
+    ASSERT_EQ(code, 0) << err_.str();
+    EXPECT_EQ(read("readonly.efi"), read("in.efi"));
+  } else {
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(err_.str(), "trevok-slots: " + path("readonly.efi") + ": cannot be written (Permission denied)\n");
+    EXPECT_EQ(read("readonly.efi"), Bytes{2});
+  }
+  EXPECT_EQ(fs::status(path("readonly.efi")).permissions(),
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// A link is written through, as for any writer: a link to IN is IN itself.
+TEST_F(SlotsTool, WritesThroughALink) {
+  write("ini.bin", Bytes(10, 'i'));
+  fs::create_symlink("in.efi", path("link.efi"));
+  ASSERT_EQ(run({"in.efi", "link.efi", "--ini", "ini.bin"}), 0) << err_.str();
+  EXPECT_TRUE(fs::is_symlink(path("link.efi")));
+  const std::vector<FoundSlot> found = scanSlotArea(slotSectionBytes(read("in.efi")));
+  ASSERT_EQ(found.size(), kSlotCount);
+  EXPECT_EQ(found[1].dataSize, 10u);
+}
+
+TEST_F(SlotsTool, HelpFitsEightyColumnsAndStatesTheExitCodes) {
+  ASSERT_EQ(run({"--help"}), 0);
+  std::istringstream lines(out_.str());
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_THAT(out_.str(), HasSubstr("Exit status: 0 when OUT.efi was written; 1 when"));
+  EXPECT_THAT(out_.str(), HasSubstr("2 for a wrong command line or an OUT.efi"));
 }
 
 }  // namespace

@@ -43,4 +43,34 @@ TEST(InputFiles, ReadsAFileThatStatesLessThanItHolds) {
   }
 }
 
+// An output is checked before anything is written: a path that names nothing
+// yet passes (the write tells whether it can be made), a regular file passes.
+TEST(InputFiles, ChecksAnOutputBeforeItIsWritten) {
+  const trevok_test::TempDirectory dir("output-files");
+  const std::filesystem::path file = dir.Path() / "file.bin";
+  trevok_test::WriteHostFile(file, "x");
+  const trevok_test::SpecialFiles special(dir.Path() / "fifo", dir.Path() / "socket");
+  EXPECT_NO_THROW(input_files::CheckOutputFile(file));
+  EXPECT_NO_THROW(input_files::CheckOutputFile(dir.Path() / "new.bin"));
+  const struct {
+    std::filesystem::path path;
+    std::string message;
+  } refused[] = {
+      {"", "\"\": empty file name"},
+      {dir.Path() / "fifo", (dir.Path() / "fifo").string() + ": is a FIFO, not a regular file"},
+      {dir.Path() / "socket", (dir.Path() / "socket").string() + ": is a socket, not a regular file"},
+      {dir.Path(), dir.Path().string() + ": is a directory, not a file"},
+      {file / "new.bin", (file / "new.bin").string() + ": cannot be written (Not a directory)"},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.path);
+    try {
+      input_files::CheckOutputFile(c.path);
+      ADD_FAILURE() << "accepted";
+    } catch (const InputFileError &error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
 }  // namespace

@@ -1,15 +1,14 @@
 #include "image_slots/slots_tool.h"
 
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "image_slots/output_file.h"
 #include "image_slots/pe_image.h"
 #include "input_files/input_files.h"
 
@@ -21,6 +20,10 @@ constexpr std::string_view kTool = "trevok-slots";
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// An OUT.efi that could not be replaced, refused before any file is read.
+struct OutputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 struct FileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -30,40 +33,48 @@ std::string bytesAndMiB(std::uint64_t bytes) {
   return std::to_string(bytes) + " bytes, " + std::to_string(bytes >> 20) + " MiB";
 }
 
+constexpr std::size_t kHelpColumns = 80;
+
+// The slot names after "SLOT is one of:", broken to fit the help's width.
+std::string slotList() {
+  std::string text = "SLOT is one of:";
+  std::size_t lineStart = 0;
+  for (const SlotInfo& slot : kSlots) {
+    if (text.size() - lineStart + 1 + slot.name.size() > kHelpColumns) {
+      text += "\n ";
+      lineStart = text.size() - 1;
+    }
+    text += " " + std::string(slot.name);
+  }
+  return text + "\n";
+}
+
 void printUsage(std::ostream& out) {
-  out << "usage: " << kTool << " IN.efi OUT.efi [--SLOT FILE]... [--omit SLOT]... [--room SLOT=BYTES]...\n"
+  const std::string slotMiB = std::to_string(kMaxSlotBytes >> 20) + " MiB";
+  out << "usage: " << kTool << " IN.efi OUT.efi [--SLOT FILE]... [--omit SLOT]...\n"
+      << "                    [--room SLOT=BYTES]...\n"
       << "\n"
       << "Writes OUT.efi: the driver IN.efi with its image slots as a last section.\n"
       << "Every slot is present and empty unless an option says otherwise; a slot\n"
       << "section already in IN.efi is replaced. IN and OUT may be the same file.\n"
       << "\n"
       << "  --SLOT FILE         put the bytes of FILE into the slot (a regular file\n"
-      << "                      of at most " << (kMaxSlotBytes >> 20) << " MiB)\n"
+      << "                      of at most " << slotMiB << ")\n"
       << "  --omit SLOT         leave the slot out\n"
       << "  --room SLOT=BYTES   reserve BYTES of room for the slot's data (decimal\n"
-      << "                      or 0x hex; at least the data's size, at most " << (kMaxSlotBytes >> 20) << " MiB)\n"
+      << "                      or 0x hex; at least the data's size, at most " << slotMiB << ")\n"
       << "  -h, --help          show this text\n"
       << "\n"
       << "IN.efi is a regular file of at most " << (kMaxDriverFileBytes >> 20) << " MiB: the driver's code and\n"
-      << "headers with every slot full.\n"
+      << "headers with every slot full. OUT.efi, if it exists, is a regular file you\n"
+      << "may write, in a folder you may write; it is replaced whole and keeps its\n"
+      << "permissions (through a symbolic link, the file the link names).\n"
       << "\n"
-      << "SLOT is one of:";
-  for (const SlotInfo& slot : kSlots) out << ' ' << slot.name;
-  out << "\n";
-}
-
-// Written next to the target and renamed, so a failed run leaves OUT as it was.
-void writeFile(const std::string& path, const Bytes& bytes) {
-  const std::string temporary = path + ".tmp";
-  if (const int error = input_files::WriteWholeFile(temporary, bytes)) {
-    throw FileError("cannot write " + temporary + ": " + std::strerror(error));
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) {
-    std::remove(temporary.c_str());
-    throw FileError("cannot write " + path + ": " + ec.message());
-  }
+      << slotList() << "\n"
+      << "Exit status: 0 when OUT.efi was written; 1 when IN.efi or a FILE cannot be\n"
+      << "read or used, or the write fails; 2 for a wrong command line or an OUT.efi\n"
+      << "that cannot be written (refused before any file is read). A refused run\n"
+      << "leaves OUT.efi and IN.efi as they were.\n";
 }
 
 SlotId slotNamed(std::string_view name) {
@@ -163,19 +174,6 @@ Request parseArguments(std::span<const std::string_view> args) {
   return request;
 }
 
-// The file through the shared reader (a regular file, its size checked before
-// it is read), each refusal in this tool's own words: "cannot open PATH: ...".
-Bytes readInput(const std::string& path, std::uint64_t maxBytes) {
-  if (const std::optional<std::string> kind = input_files::NotRegularKind(path)) {
-    throw FileError("cannot open " + path + ": not a regular file (" + *kind + ")");
-  }
-  try {
-    return input_files::ReadInputFile(path, maxBytes);
-  } catch (const input_files::InputFileError& e) {
-    throw FileError("cannot open " + std::string(e.what()));
-  }
-}
-
 }  // namespace
 
 int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
@@ -187,22 +185,35 @@ int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std:
   }
   try {
     Request request = parseArguments(args);
-    // Each file is checked (regular, its size within the limit) before it is read.
-    const Bytes input = readInput(request.paths[0], kMaxDriverFileBytes);
+    const std::string& inPath = request.paths[0];
+    const std::string& outPath = request.paths[1];
+    try {
+      checkOutputFile(outPath);
+    } catch (const input_files::InputFileError& e) {
+      throw OutputError(e.what());
+    }
+    // Each file is checked (regular, its size within the limit) before it is
+    // read; a refusal is in the shared reader's words, as the other tools give it.
+    const Bytes input = input_files::ReadInputFile(inPath, kMaxDriverFileBytes);
     for (SlotFile& file : request.slotFiles) {
-      request.area.setData(file.id, readInput(file.path, kMaxSlotBytes));
+      request.area.setData(file.id, input_files::ReadInputFile(file.path, kMaxSlotBytes));
     }
     const Bytes area = request.area.build();
     Bytes output;
     try {
       output = withSlotSection(input, area);
     } catch (const PeError& e) {
-      throw FileError(request.paths[0] + ": " + e.what());
+      throw FileError(inPath + ": " + e.what());
     }
-    writeFile(request.paths[1], output);
+    if (const int error = replaceOutputFile(outPath, output)) {
+      throw FileError(input_files::CannotBeWritten(outPath, error));
+    }
     return 0;
   } catch (const UsageError& e) {
     err << kTool << ": " << e.what() << "\n(" << kTool << " --help shows the usage)\n";
+    return 2;
+  } catch (const OutputError& e) {
+    err << kTool << ": " << e.what() << "\n";
     return 2;
   } catch (const std::invalid_argument& e) {
     err << kTool << ": " << e.what() << "\n";

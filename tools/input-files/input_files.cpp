@@ -109,13 +109,25 @@ std::optional<std::string> NotRegularFile(const std::filesystem::path &path) {
   return std::nullopt;
 }
 
-std::optional<std::string> NotRegularKind(const std::filesystem::path &path) {
-  if (const std::optional<mode_t> mode = NotRegularMode(path)) return KindOf(*mode);
-  return std::nullopt;
-}
-
 void CheckRegularIfPresent(const std::filesystem::path &path) {
   if (const std::optional<std::string> why = NotRegularFile(path)) Refuse(path, *why);
+}
+
+void CheckOutputFile(const std::filesystem::path &path) {
+  if (path.empty()) Refuse(path, "empty file name");
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return;
+    throw InputFileError(CannotBeWritten(path, errno));
+  }
+  if (!S_ISREG(status.st_mode)) Refuse(path, NotRegularReason(status.st_mode));
+  // The system's answer, as an open for writing would give it (root may
+  // write a read-only file).
+  if (access(path.c_str(), W_OK) != 0) throw InputFileError(CannotBeWritten(path, errno));
+}
+
+std::string CannotBeWritten(const std::filesystem::path &path, int error) {
+  return ShownPath(path) + ": cannot be written (" + std::strerror(error) + ")";
 }
 
 int WriteWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes) {

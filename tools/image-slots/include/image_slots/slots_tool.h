@@ -31,7 +31,7 @@ static_assert(kMaxDriverFileBytes == std::uint64_t{1985} << 20);
 
 // Runs the command with its arguments (program name excluded); returns the
 // exit code: 0 done, 1 a file or image could not be read or written, 2 wrong
-// arguments.
+// arguments or an OUT.efi that could not be replaced (nothing read then).
 int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
 
 }  // namespace image_slots
