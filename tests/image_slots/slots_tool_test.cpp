@@ -117,7 +117,9 @@ TEST_F(SlotsTool, RewritesAFileInPlace) {
   const std::vector<FoundSlot> found = scanSlotArea(slotSectionBytes(out));
   ASSERT_EQ(found.size(), kSlotCount);
   EXPECT_EQ(found[1].dataSize, 10u);
-  EXPECT_FALSE(fs::exists(path("in.efi.tmp")));
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  }
 }
 
 TEST_F(SlotsTool, HelpListsEverySlot) {
@@ -295,6 +297,19 @@ TEST_F(SlotsTool, ReplacesAFileKeepingItsPermissionsUnlessItMayNotBeWritten) {
   }
   EXPECT_EQ(fs::status(path("readonly.efi")).permissions(),
             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// The temporary is a new file of its own: a file with the name OUT.tmp is
+// someone else's, and a link there must not lead the write into IN.
+TEST_F(SlotsTool, LeavesOtherFilesBesideTheOutputAlone) {
+  const Bytes in = read("in.efi");
+  write("out.efi.tmp", Bytes{7});
+  fs::create_symlink("in.efi", path("new.efi.tmp"));
+  ASSERT_EQ(run({"in.efi", "out.efi", "--omit", "ec"}), 0) << err_.str();
+  ASSERT_EQ(run({"in.efi", "new.efi", "--omit", "ec"}), 0) << err_.str();
+  EXPECT_EQ(read("out.efi.tmp"), Bytes{7});
+  EXPECT_EQ(read("in.efi"), in);
+  EXPECT_EQ(read("new.efi"), read("out.efi"));
 }
 
 // A link is written through, as for any writer: a link to IN is IN itself.

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "input_files/input_files.h"
@@ -24,10 +26,23 @@ fs::path fileNamed(const fs::path& path) {
   return ec ? path : resolved;
 }
 
-fs::path temporaryFor(const fs::path& file) {
-  fs::path temporary = file;
-  temporary += ".tmp";
-  return temporary;
+// A new file of its own beside the target: no other file is overwritten,
+// and two runs never share one. Empty when none could be made (errno says why).
+fs::path newTemporaryBeside(const fs::path& file) {
+  std::string name = file.string() + ".XXXXXX.tmp";
+  const int fd = mkstemps(name.data(), 4);
+  if (fd < 0) return {};
+  close(fd);
+  return name;
+}
+
+// An existing file's permissions, or those any new file gets.
+mode_t permissionsFor(const fs::path& file) {
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0) return status.st_mode & 0777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace
@@ -46,16 +61,15 @@ void checkOutputFile(const fs::path& path) {
 
 int replaceOutputFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   const fs::path file = fileNamed(path);
-  const fs::path temporary = temporaryFor(file);
+  const fs::path temporary = newTemporaryBeside(file);
+  if (temporary.empty()) return errno;
   if (const int error = input_files::WriteWholeFile(temporary, bytes)) return error;
-  auto fail = [&temporary](int error) {
+  // A read-only file that root may replace stays read-only, a private one private.
+  if (chmod(temporary.c_str(), permissionsFor(file)) != 0 || std::rename(temporary.c_str(), file.c_str()) != 0) {
+    const int error = errno;
     unlink(temporary.c_str());
     return error;
-  };
-  // A read-only file that root may replace stays read-only, a private one private.
-  struct stat status {};
-  if (stat(file.c_str(), &status) == 0 && chmod(temporary.c_str(), status.st_mode & 0777) != 0) return fail(errno);
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) return fail(errno);
+  }
   return 0;
 }
 
