@@ -27,13 +27,14 @@ fs::path fileNamed(const fs::path& path) {
 }
 
 // A new file of its own beside the target: no other file is overwritten,
-// and two runs never share one. Empty when none could be made (errno says why).
-fs::path newTemporaryBeside(const fs::path& file) {
+// and two runs never share one. Returns 0, or the errno.
+int makeTemporaryBeside(const fs::path& file, fs::path& temporary) {
   std::string name = file.string() + ".XXXXXX.tmp";
   const int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return {};
+  if (fd < 0) return errno;
   close(fd);
-  return name;
+  temporary = name;
+  return 0;
 }
 
 // An existing file's permissions, or those any new file gets.
@@ -49,8 +50,8 @@ mode_t permissionsFor(const fs::path& file) {
 
 void checkOutputFile(const fs::path& path) {
   input_files::CheckOutputFile(path);
-  // The temporary and the rename need the folder, for an existing OUT too.
-  // The folder is named: the file itself may be writable.
+  // The temporary and the rename need the folder, for an existing OUT too;
+  // it is named, as the file itself may well be writable.
   fs::path folder = fileNamed(path).parent_path();
   if (folder.empty()) folder = ".";
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
@@ -61,8 +62,8 @@ void checkOutputFile(const fs::path& path) {
 
 int replaceOutputFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   const fs::path file = fileNamed(path);
-  const fs::path temporary = newTemporaryBeside(file);
-  if (temporary.empty()) return errno;
+  fs::path temporary;
+  if (const int error = makeTemporaryBeside(file, temporary)) return error;
   if (const int error = input_files::WriteWholeFile(temporary, bytes)) return error;
   // A read-only file that root may replace stays read-only, a private one private.
   if (chmod(temporary.c_str(), permissionsFor(file)) != 0 || std::rename(temporary.c_str(), file.c_str()) != 0) {
