@@ -93,6 +93,41 @@ class TrevokSimCommand : public testing::Test {
 
 const std::string kBoards = TREVOK_SIM_BOARDS;
 
+// The entries of one summary row ("note", "problem"), each as one line again
+// (the summary breaks them at 80 columns), one per line.
+std::string SummaryEntries(const std::string &out, const std::string &label) {
+  const std::string head = label + std::string(12 - label.size(), ' '), indent(12, ' ');
+  std::string entries;
+  bool inEntry = false;
+  for (size_t start = 0; start < out.size();) {
+    const size_t end = std::min(out.find('\n', start), out.size());
+    const std::string line = out.substr(start, end - start);
+    if (line.starts_with(head)) {
+      entries += (entries.empty() ? "" : "\n") + line.substr(12);
+      inEntry = true;
+    } else if (inEntry && line.starts_with(indent)) {
+      entries += " " + line.substr(12);
+    } else {
+      inEntry = false;
+    }
+    start = end + 1;
+  }
+  return entries;
+}
+
+// The lines of a text wider than 80 columns (UTF-8 counted by characters).
+std::vector<std::string> WiderThan80(const std::string &text) {
+  std::vector<std::string> wide;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    const std::string line = text.substr(start, end - start);
+    const auto columns = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    if (columns > 80) wide.push_back(line);
+    start = end + 1;
+  }
+  return wide;
+}
+
 
 // Every path trevok-sim takes, with each kind of bad path: a message that
 // names the path and the reason, exit code 2, never an abort.
@@ -279,7 +314,7 @@ TEST_F(TrevokSimCommand, TheCheckBoardsRefuseOrFlashTheSampleImage) {
 }
 
 // -u asks before the update: a scripted 'n' ends it with nothing written;
-// with no key at all the simulated console reports the missing key.
+// with no key at all the run ends with a problem (see below).
 TEST_F(TrevokSimCommand, AnswersThePromptFromTheKeyList) {
   ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (Volume() / "BIOS.bin").string()).exitCode, 0);
   const Outcome refused = Sim("--keys n --dir " + Volume().string() + " -- BIOS.bin -u");
@@ -292,8 +327,44 @@ TEST_F(TrevokSimCommand, AnswersThePromptFromTheKeyList) {
 
   const Outcome unanswered = Sim("--dir " + Volume().string() + " -- BIOS.bin -u");
   EXPECT_EQ(unanswered.exitCode, 3);
-  EXPECT_NE(unanswered.err.find("no key left"), std::string::npos) << unanswered.err;
-  EXPECT_NE(unanswered.out.find("problem     simulated platform: "), std::string::npos) << unanswered.out;
+  EXPECT_THAT(unanswered.out, HasSubstr("problem     the driver waits for a key at "));
+}
+
+// A prompt that neither --keys, standard input nor --default-key answers:
+// the problem, on standard error as it happens and in the summary, names the
+// prompt as the console shows it (framed or not) and the ways to give a key,
+// and speaks of no test; exit 3.
+TEST_F(TrevokSimCommand, APromptNothingAnswersIsAProblemInTheUsersWords) {
+  const std::string quor = "--board " + kBoards + "/quor.json ";
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (Volume() / "BIOS.bin").string()).exitCode, 0);
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, quor + "--model OTHER " + (Volume() / "OTHER.bin").string()).exitCode, 0);
+  struct Case {
+    std::string arguments;
+    std::string prompt;
+    std::string terminal;  // how the problem offers the terminal
+  };
+  const std::string onTerminal = "or run trevok-sim on a terminal and type them";
+  const Case cases[] = {
+      {"BIOS.bin -u", "Dangerous! Do you want to flash BIOS? (Y/N)", onTerminal},
+      {"--no-input -- BIOS.bin -u", "Dangerous! Do you want to flash BIOS? (Y/N)",
+       "or run trevok-sim on a terminal without --no-input and type them"},
+      {quor + "--keys n BIOS.bin", "Press any key to exit", onTerminal},
+      {quor + "OTHER.bin", "press any key to exit.", onTerminal},  // the last line of a red box
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome run = Sim("--plain --dir " + Volume().string() + " " + c.arguments);
+    EXPECT_EQ(run.exitCode, 3);
+    const std::string problem = "the driver waits for a key at \"" + c.prompt +
+                                "\" and no key is left to answer it: give keys with --keys LIST or --default-key "
+                                "KEY, " + c.terminal;
+    EXPECT_EQ(run.err, "trevok-sim: " + problem + "\n");
+    EXPECT_EQ(SummaryEntries(run.out, "problem"), problem);
+    const size_t summary = run.out.find("---- trevok-sim summary ----\n");
+    ASSERT_NE(summary, std::string::npos) << run.out;
+    EXPECT_THAT(WiderThan80(run.out.substr(summary)), testing::IsEmpty());
+    EXPECT_THAT(run.out.substr(0, summary), HasSubstr(c.prompt));
+  }
 }
 
 // A terminal of 80x24 gets the screen (the 24 rows that hold the cursor); a
@@ -619,26 +690,8 @@ TEST_F(TrevokSimCommand, SaysWhyAnEcOnlyCapsuleFailsOffTheSharedFlash) {
 
 namespace {
 
-// The summary's notes, each as one line again (the summary breaks them at 80
-// columns).
-std::string Notes(const std::string &out) {
-  std::string notes;
-  bool inNote = false;
-  for (size_t start = 0; start < out.size();) {
-    const size_t end = std::min(out.find('\n', start), out.size());
-    const std::string line = out.substr(start, end - start);
-    if (line.starts_with("note        ")) {
-      notes += (notes.empty() ? "" : "\n") + line.substr(12);
-      inNote = true;
-    } else if (inNote && line.starts_with("            ")) {
-      notes += " " + line.substr(12);
-    } else {
-      inNote = false;
-    }
-    start = end + 1;
-  }
-  return notes;
-}
+// The summary's notes, each as one line again.
+std::string Notes(const std::string &out) { return SummaryEntries(out, "note"); }
 
 // Runs whose driver returns FALSE with nothing on its console to say why:
 // the note quotes the driver's trace when its log holds it, else names the

@@ -1,10 +1,13 @@
-// Scripted key lists and the keys that reach the driver's key reads.
+// Scripted key lists, the keys that reach the driver's key reads, and what a
+// read that nothing answers says.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
 #include "key_input.h"
+#include "key_wait.h"
 #include "sim/uefi/failure.h"
 
 namespace {
@@ -31,25 +34,72 @@ TEST(KeyList, RefusesUnknownNamesAndEmptyEntries) {
   }
 }
 
-// The feeder hands the scripted keys out first, then reports a read with
-// none left as the simulated console does.
-TEST(KeyFeeder, ScriptFirstThenTheConsolesReportWhenNoInputIsRead) {
+// The feeder hands the scripted keys out first; a read with none left goes
+// to the unanswered hook, when there is one, and not to the simulated
+// console's report (which speaks of a test script); without the hook the
+// console reports it. Either way the read fails.
+TEST(KeyFeeder, ScriptFirstThenAReadWithNoKeyLeftGoesToTheUnansweredHook) {
   std::vector<std::string> failures;
   sim::SetFailureHandler([&](const std::string &message) { failures.push_back(message); });
-  {
+  for (const bool hooked : {true, false}) {
+    SCOPED_TRACE(hooked ? "hooked" : "the console's report");
+    failures.clear();
+    int unanswered = 0;
     sim::ConsoleIn keys;
-    simtool::KeyFeeder feeder(keys, ParseKeyList("a,b"), /*useStandardInput=*/false, {});
+    simtool::KeyFeederHooks hooks;
+    if (hooked) hooks.unanswered = [&] { ++unanswered; };
+    simtool::KeyFeeder feeder(keys, ParseKeyList("a,b"), /*useStandardInput=*/false, std::nullopt, hooks);
     EFI_SIMPLE_TEXT_INPUT_PROTOCOL *in = keys.Protocol();
     EFI_INPUT_KEY key{};
     ASSERT_EQ(in->ReadKeyStroke(in, &key), EFI_SUCCESS);
     EXPECT_EQ(key.UnicodeChar, u'a');
     ASSERT_EQ(in->ReadKeyStroke(in, &key), EFI_SUCCESS);
     EXPECT_EQ(key.UnicodeChar, u'b');
+    EXPECT_EQ(unanswered, 0);
     EXPECT_EQ(in->ReadKeyStroke(in, &key), EFI_DEVICE_ERROR);
-    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(in->ReadKeyStroke(in, &key), EFI_DEVICE_ERROR);
+    EXPECT_EQ(unanswered, hooked ? 2 : 0);
+    EXPECT_EQ(failures.size(), hooked ? 0u : 2u);
     EXPECT_EQ(feeder.KeysFromStandardInput(), 0u);
   }
   sim::SetFailureHandler({});
+}
+
+// The prompt a key is awaited at: the last line of text at or above the
+// cursor, without blanks or the frame of the driver's boxes.
+TEST(UnansweredKey, ThePromptIsTheLastLineOfTextAtOrAboveTheCursor) {
+  struct Case {
+    const char16_t *written;
+    const char *prompt;
+  };
+  const Case cases[] = {
+      {u"Title\r\n   Press a key to continue", "Press a key to continue"},
+      {u"Title\r\n     Do you want to flash BIOS? (Y/N)\r\n\r\n", "Do you want to flash BIOS? (Y/N)"},
+      {u"#=== ERROR ===#\r\n# press any key to exit.   #\r\n#==============#\r\n", "press any key to exit."},
+      {u"\x2554\x2550\x2557\r\n\x2551 Insert the AC adapter \x2551\r\n\x255A\x2550\x255D\r\n",
+       "Insert the AC adapter"},
+      {u"", ""},
+      {u"\r\n\r\n   \r\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.prompt);
+    sim::ConsoleOut console;
+    console.OutputString(reinterpret_cast<const CHAR16 *>(c.written));
+    EXPECT_EQ(simtool::ShownPrompt(console), c.prompt);
+  }
+}
+
+// The problem names the prompt and the three ways to give a key; under
+// --no-input a terminal alone would not do.
+TEST(UnansweredKey, TheProblemNamesThePromptAndHowToGiveKeys) {
+  const std::string withInput = simtool::UnansweredKeyProblem("Press any key to exit", true);
+  EXPECT_EQ(withInput,
+            "the driver waits for a key at \"Press any key to exit\" and no key is left to answer it: give keys "
+            "with --keys LIST or --default-key KEY, or run trevok-sim on a terminal and type them");
+  EXPECT_THAT(simtool::UnansweredKeyProblem("Press any key to exit", false),
+              testing::HasSubstr("or run trevok-sim on a terminal without --no-input and type them"));
+  EXPECT_THAT(simtool::UnansweredKeyProblem("", true),
+              testing::StartsWith("the driver waits for a key (its console shows no prompt) and no key is left"));
 }
 
 // The default key answers once the script is used up; every key taken is
@@ -60,9 +110,9 @@ TEST(KeyFeeder, DefaultKeyAfterTheScriptAndEachKeyToAfterKey) {
   {
     sim::ConsoleIn keys;
     std::string echoed;
-    simtool::KeyFeeder feeder(
-        keys, ParseKeyList("y"), /*useStandardInput=*/false, {},
-        [&](const EFI_INPUT_KEY &key) { echoed += simtool::KeyEcho(key) + "|"; }, ParseKeyList("enter")[0]);
+    simtool::KeyFeeder feeder(keys, ParseKeyList("y"), /*useStandardInput=*/false, ParseKeyList("enter")[0],
+                              {.afterKey = [&](const EFI_INPUT_KEY &key) { echoed += simtool::KeyEcho(key) + "|"; },
+                               .unanswered = [&] { failures.push_back("unanswered"); }});
     EFI_SIMPLE_TEXT_INPUT_PROTOCOL *in = keys.Protocol();
     EFI_INPUT_KEY key{};
     ASSERT_EQ(in->ReadKeyStroke(in, &key), EFI_SUCCESS);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "sim/uefi/utf.h"
 #include "terminal_restore.h"
@@ -156,13 +157,8 @@ std::string KeyEcho(const EFI_INPUT_KEY &key) {
 }
 
 KeyFeeder::KeyFeeder(sim::ConsoleIn &keys, const std::vector<EFI_INPUT_KEY> &script, bool useStandardInput,
-                     std::function<void()> beforeWait, std::function<void(const EFI_INPUT_KEY &)> afterKey,
-                     std::optional<EFI_INPUT_KEY> defaultKey)
-    : keys_(keys),
-      useStandardInput_(useStandardInput),
-      beforeWait_(std::move(beforeWait)),
-      afterKey_(std::move(afterKey)),
-      defaultKey_(defaultKey) {
+                     std::optional<EFI_INPUT_KEY> defaultKey, KeyFeederHooks hooks)
+    : keys_(keys), useStandardInput_(useStandardInput), defaultKey_(defaultKey), hooks_(std::move(hooks)) {
   for (const EFI_INPUT_KEY &key : script) keys_.PushKey(key);
   original_ = keys_.Protocol()->ReadKeyStroke;
   keys_.Protocol()->ReadKeyStroke = &KeyFeeder::ReadKeyStroke;
@@ -177,7 +173,7 @@ KeyFeeder::~KeyFeeder() {
 EFI_STATUS EFIAPI KeyFeeder::ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_PROTOCOL *This, EFI_INPUT_KEY *key) {
   KeyFeeder &self = *feeder;
   if (self.keys_.KeysPending() == 0 && self.useStandardInput_ && !self.inputEnded_) {
-    if (self.beforeWait_) self.beforeWait_();
+    if (self.hooks_.beforeWait) self.hooks_.beforeWait();
     if (std::optional<EFI_INPUT_KEY> typed = ReadStandardInputKey()) {
       self.keys_.PushKey(*typed);
       ++self.fromInput_;
@@ -186,8 +182,12 @@ EFI_STATUS EFIAPI KeyFeeder::ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_PROTOCOL *This,
     }
   }
   if (self.keys_.KeysPending() == 0 && self.defaultKey_) self.keys_.PushKey(*self.defaultKey_);
+  if (self.keys_.KeysPending() == 0 && self.hooks_.unanswered && key != nullptr) {
+    self.hooks_.unanswered();
+    return EFI_DEVICE_ERROR;
+  }
   const EFI_STATUS status = self.original_(This, key);
-  if (status == EFI_SUCCESS && key != nullptr && self.afterKey_) self.afterKey_(*key);
+  if (status == EFI_SUCCESS && key != nullptr && self.hooks_.afterKey) self.hooks_.afterKey(*key);
   return status;
 }
 

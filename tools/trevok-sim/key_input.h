@@ -3,8 +3,8 @@
 //
 // The console's ReadKeyStroke is taken over while a KeyFeeder lives: when the
 // scripted queue is empty it shows the screen as it stands, reads one key
-// from standard input and queues it; with nothing to read the simulated
-// console reports the missing key as it does in the tests.
+// from standard input and queues it; with nothing to read the missing key is
+// the tool's to report (the simulated console's own report speaks to tests).
 #pragma once
 
 #include <functional>
@@ -31,15 +31,22 @@ std::string KeyEcho(const EFI_INPUT_KEY &key);
 // from a pipe one byte. nullopt at the end of the input.
 std::optional<EFI_INPUT_KEY> ReadStandardInputKey();
 
+// What the tool does around the driver's key reads; each may be empty.
+struct KeyFeederHooks {
+  std::function<void()> beforeWait;                     // before standard input is read
+  std::function<void(const EFI_INPUT_KEY &)> afterKey;  // each key the driver takes
+  // A read that nothing answers: reported here in place of the simulated
+  // console's report, and the read fails as the console's would.
+  std::function<void()> unanswered;
+};
+
 class KeyFeeder {
  public:
   // script goes into the console's queue now; stdin is read only when asked.
-  // beforeWait runs before standard input is read, afterKey with each key the
-  // driver takes. defaultKey, when given, answers every read once the script
-  // and standard input are used up.
+  // defaultKey, when given, answers every read once the script and standard
+  // input are used up.
   KeyFeeder(sim::ConsoleIn &keys, const std::vector<EFI_INPUT_KEY> &script, bool useStandardInput,
-            std::function<void()> beforeWait, std::function<void(const EFI_INPUT_KEY &)> afterKey = {},
-            std::optional<EFI_INPUT_KEY> defaultKey = std::nullopt);
+            std::optional<EFI_INPUT_KEY> defaultKey, KeyFeederHooks hooks = {});
   ~KeyFeeder();
   KeyFeeder(const KeyFeeder &) = delete;
   KeyFeeder &operator=(const KeyFeeder &) = delete;
@@ -52,9 +59,8 @@ class KeyFeeder {
   sim::ConsoleIn &keys_;
   bool useStandardInput_;
   bool inputEnded_ = false;
-  std::function<void()> beforeWait_;
-  std::function<void(const EFI_INPUT_KEY &)> afterKey_;
   std::optional<EFI_INPUT_KEY> defaultKey_;
+  KeyFeederHooks hooks_;
   decltype(EFI_SIMPLE_TEXT_INPUT_PROTOCOL::ReadKeyStroke) original_;
   size_t fromInput_ = 0;
 };

@@ -17,6 +17,7 @@
 #include "front_end/front_end.h"
 #include "input_files/input_files.h"
 #include "key_input.h"
+#include "key_wait.h"
 #include "run_summary.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/simulated_firmware.h"
@@ -187,15 +188,21 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     }
 
     std::unique_ptr<ConsoleView> view = MakeView(display, screenRows, frontEnd.Console(), out);
-    KeyFeeder keys(
-        frontEnd.Keys(), options.keys, options.readStandardInput,
-        [&view] {
-          if (view) view->Sync();
-        },
-        [&view](const EFI_INPUT_KEY &key) {
-          if (view) view->KeyRead(KeyEcho(key));
-        },
-        options.defaultKey);
+    KeyFeeder keys(frontEnd.Keys(), options.keys, options.readStandardInput, options.defaultKey,
+                   {.beforeWait =
+                        [&view] {
+                          if (view) view->Sync();
+                        },
+                    .afterKey =
+                        [&view](const EFI_INPUT_KEY &key) {
+                          if (view) view->KeyRead(KeyEcho(key));
+                        },
+                    .unanswered =
+                        [&view, &problem, &frontEnd, &options] {
+                          // The prompt's line ends as after an Enter: nothing was typed.
+                          if (view) view->KeyRead("");
+                          problem(UnansweredKeyProblem(ShownPrompt(frontEnd.Console()), options.readStandardInput));
+                        }});
 
     const sim::LoadResult load = frontEnd.LoadDriver(slots);
     if (load.status != EFI_SUCCESS || !frontEnd.HasAllFunctions()) {

@@ -168,8 +168,7 @@ std::string ToolUsage() {
       "\n"
       "Exit status: 0 when the run (ShellFlashMain, or UefrUzuviMain with --capsule)\n"
       "returned TRUE, 1 when FALSE, 2 for a bad command line, profile or file, 3 when\n"
-      "the simulated platform reported misuse (for example a key prompt with no key\n"
-      "left).\n";
+      "a prompt had no key left or the simulated platform reported misuse.\n";
   return text;
 }
 
