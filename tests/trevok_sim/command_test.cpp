@@ -174,7 +174,7 @@ TEST_F(TrevokSimCommand, RefusesEveryKindOfBadPathOfEveryPathOption) {
     cases.push_back({option + dir.string(), dir.string() + ": is a directory, not a file"});
     cases.push_back({option + missing, missing + ": cannot be read (No such file or directory)"});
     cases.push_back({option + inFile, inFile + ": cannot be read (Not a directory)"});
-    cases.push_back({option + (dir / "big.bin").string(), "big.bin: too large (268435457 bytes"});
+    cases.push_back({option + (dir / "big.bin").string(), "big.bin: too large (268435457 bytes; this use takes at most 134217728)"});
     cases.push_back({option + fifo, fifo + ": is a FIFO, not a regular file"});
     cases.push_back({option + socketPath, socketPath + ": is a socket, not a regular file"});
   }
@@ -364,6 +364,58 @@ TEST_F(TrevokSimCommand, APromptNothingAnswersIsAProblemInTheUsersWords) {
     ASSERT_NE(summary, std::string::npos) << run.out;
     EXPECT_THAT(WiderThan80(run.out.substr(summary)), testing::IsEmpty());
     EXPECT_THAT(run.out.substr(0, summary), HasSubstr(c.prompt));
+  }
+}
+
+// A file too large for its use is refused with that use's own limit, in the
+// file reader's one wording, whatever its size: a BIOS image for trevok-pack
+// and a slot file for trevok-sim both take at most 128 MiB (sparse files).
+TEST_F(TrevokSimCommand, RefusesAFileTooLargeForItsUseWithThatUsesLimit) {
+  const fs::path output = dir_.Path() / "out.efi";
+  for (const uint64_t size : {(uint64_t{128} << 20) + 1, uint64_t{300} << 20}) {
+    const fs::path file = dir_.Path() / ("big" + std::to_string(size) + ".bin");
+    trevok_test::WriteHostFile(file, "");
+    fs::resize_file(file, size);
+    const std::string refusal =
+        file.string() + ": too large (" + std::to_string(size) + " bytes; this use takes at most 134217728)\n";
+    struct Case {
+      std::string program, arguments, tool;
+    };
+    const Case cases[] = {
+        {TREVOK_PACK_EXE, "--image BIOS.bin=" + file.string() + " " + output.string(), "trevok-pack"},
+        {TREVOK_SIM_EXE, "--no-input --dir " + Volume().string() + " --capsule --bios " + file.string(), "trevok-sim"},
+        {TREVOK_SIM_EXE, "--no-input --dir " + Volume().string() + " --ini " + file.string(), "trevok-sim"},
+        {TREVOK_SIM_EXE, "--no-input --dir " + Volume().string() + " --slot ec=" + file.string(), "trevok-sim"},
+    };
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.arguments);
+      const Outcome outcome = Run(c.program, c.arguments);
+      EXPECT_EQ(outcome.exitCode, 2);
+      EXPECT_EQ(outcome.err, c.tool + ": " + refusal);
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_FALSE(fs::exists(output));
+    }
+  }
+}
+
+// Every --help keeps within 80 columns, and names the 128 MiB limit the
+// refusals above apply.
+TEST_F(TrevokSimCommand, EveryHelpKeepsWithin80Columns) {
+  struct Case {
+    std::string program, limit;
+  };
+  const Case cases[] = {
+      {TREVOK_SIM_EXE, "A slot file (--bios, --ini, --slot) holds at most 128 MiB."},
+      {TREVOK_PACK_EXE, "an image is not empty and at most 128 MiB"},
+      {TREVOK_SAMPLE_ROM_EXE, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.program);
+    const Outcome help = Run(c.program, "--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("usage: "));
+    EXPECT_THAT(WiderThan80(help.out), testing::IsEmpty());
+    EXPECT_THAT(help.out, HasSubstr(c.limit));
   }
 }
 
@@ -576,7 +628,7 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
       {TREVOK_PACK_EXE, "--ini " + fifo + " " + output, fifo + ": is a FIFO, not a regular file"},
       {TREVOK_PACK_EXE, "--ini " + ini + " " + fifo, fifo + ": is a FIFO, not a regular file"},
       {TREVOK_PACK_EXE, "--image BIOS.bin=" + big + " " + output,
-       big + ": 136314880 bytes (130.0 MiB) is larger than any flash the boards support (128 KiB to 128 MiB)"},
+       big + ": too large (136314880 bytes; this use takes at most 134217728)"},
       {TREVOK_SAMPLE_ROM_EXE, fifo, fifo + ": is a FIFO, not a regular file"},
       {TREVOK_SAMPLE_ROM_EXE, "--board " + fifo + " " + output, fifo + ": is a FIFO, not a regular file"},
       // Words that are no option, named as typed, before any file is read.

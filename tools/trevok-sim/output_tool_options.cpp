@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "input_files/input_files.h"
+#include "usage_lines.h"
 
 namespace simtool {
 
@@ -83,29 +84,12 @@ OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &optio
 
 std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options,
                             std::string_view tail) {
-  std::vector<std::pair<std::string, std::string_view>> rows;
-  for (const OutputToolOption &option : options) {
-    std::string left = "  " + std::string(option.name);
-    if (!option.value.empty()) left += " " + std::string(option.value);
-    rows.emplace_back(std::move(left), option.help);
-  }
-  rows.emplace_back("  -h, --help", "this text");
-  size_t column = 0;
-  for (const auto &row : rows) column = std::max(column, row.first.size() + 2);
-
-  std::string text(head);
-  for (auto &[left, help] : rows) {
-    left.resize(column, ' ');
-    std::string_view rest = help;
-    for (bool first = true;; first = false) {
-      const size_t end = rest.find('\n');
-      text += (first ? left : std::string(column, ' ')) + std::string(rest.substr(0, end)) + "\n";
-      if (end == std::string_view::npos) break;
-      rest.remove_prefix(end + 1);
-    }
-  }
-  text += tail;
-  return text;
+  std::vector<UsageRow> rows;
+  for (const OutputToolOption &option : options)
+    rows.push_back({"  " + std::string(option.name) + (option.value.empty() ? "" : " " + std::string(option.value)),
+                    option.help});
+  rows.push_back({"  -h, --help", "this text"});
+  return std::string(head) + UsageLines(rows) + std::string(tail);
 }
 
 void WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes) {

@@ -23,7 +23,7 @@ class CommandLineError : public std::runtime_error {
 struct OutputToolOption {
   std::string_view name;   // "--image"
   std::string_view value;  // what it takes, as the usage names it ("NAME=FILE"); empty: no value
-  std::string help;        // a '\n' continues it on the next line of the usage
+  std::string help;        // broken to fit 80 columns; a '\n' starts a new line
   // Takes the value; throws (CommandLineError or a file error) for a bad one.
   std::function<void(const std::string &value)> apply;
 };

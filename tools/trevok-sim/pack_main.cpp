@@ -8,6 +8,7 @@
 
 #include "flash_limits.h"
 #include "image_builders/front_end_packs.h"
+#include "image_slots/slots_tool.h"
 #include "input_files/input_files.h"
 #include "output_tool_options.h"
 
@@ -19,14 +20,21 @@ constexpr const char *kHead =
     "Writes OUTPUT: the front end's own file followed by the packs.\n"
     "\n";
 
-constexpr const char *kTail =
-    "\n"
-    "Every FILE must be a regular file; an image is not empty and at most 128 MiB\n"
-    "(the largest flash). A NAME is a plain file name of at most 47 characters\n"
-    "(letters, digits, '.', '_', '-'). Exit status 0 when OUTPUT was written, 2 for\n"
-    "a bad option or file (nothing is written then).\n";
+// A BIOS image is the whole ROM of a flash, and a slot holds the largest.
+static_assert(image_slots::kMaxSlotBytes == simtool::kMaxFlashSize);
 
-// Images and resources are at most what a front end's file can hold.
+std::string Tail() {
+  return "\n"
+         "Every FILE must be a regular file; an image is not empty and at most " +
+         std::to_string(image_slots::kMaxSlotBytes >> 20) +
+         " MiB\n"
+         "(the largest flash). A NAME is a plain file name of at most 47 characters\n"
+         "(letters, digits, '.', '_', '-'). Exit status 0 when OUTPUT was written, 2 for\n"
+         "a bad option or file (nothing is written then).\n";
+}
+
+// The front end's file, settings and resources are at most what a front
+// end's file can hold.
 constexpr uint64_t kMaxInputBytes = 256u << 20;
 // A name in a pack: a plain file name, as the driver takes no other.
 constexpr size_t kMaxNameChars = 47;
@@ -46,30 +54,13 @@ class PackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string MiB(uint64_t bytes) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1u << 20));
-  return text;
-}
-
-// "NAME=FILE" read into name and data.
-void ReadNamedFile(const std::string &value, std::string &name, image_builders::Bytes &data) {
+// "NAME=FILE" read into name and data, a file of at most maxBytes.
+void ReadNamedFile(const std::string &value, uint64_t maxBytes, std::string &name, image_builders::Bytes &data) {
   const size_t equals = value.find('=');
   if (equals == std::string::npos) throw PackError(value + ": expected NAME=FILE");
   name = value.substr(0, equals);
   if (!IsPlainName(name)) throw PackError(name + ": not a plain file name of at most 47 characters");
-  data = input_files::ReadInputFile(value.substr(equals + 1), kMaxInputBytes);
-}
-
-// A BIOS image is the whole ROM of the flash it goes to: an empty one, or one
-// larger than any flash the boards support, is never flashed.
-void CheckImageSize(const std::string &value, const image_builders::Bytes &data) {
-  const std::string file = value.substr(value.find('=') + 1);
-  if (data.empty()) throw PackError(file + ": is empty, not a BIOS image");
-  if (data.size() <= simtool::kMaxFlashSize) return;
-  throw PackError(file + ": " + std::to_string(data.size()) + " bytes (" + MiB(data.size()) +
-                  ") is larger than any flash the boards support (" + std::to_string(simtool::kMinFlashSize >> 10) +
-                  " KiB to " + std::to_string(simtool::kMaxFlashSize >> 20) + " MiB)");
+  data = input_files::ReadInputFile(value.substr(equals + 1), maxBytes);
 }
 
 // The options, each read into the package.
@@ -78,11 +69,13 @@ std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &
       {"--front-end", "FILE", "the front end's file (default: 512 bytes of filler)",
        [&package](const std::string &v) { package.program = input_files::ReadInputFile(v, kMaxInputBytes); }},
       {"--image", "NAME=FILE",
-       "a BIOS image by its name in the package; the first is\nthe one flashed without [MULTI_FD] (repeatable)",
+       "a BIOS image by its name in the package; the first is the one flashed without [MULTI_FD] (repeatable)",
        [&package](const std::string &v) {
          image_builders::PackedImage image;
-         ReadNamedFile(v, image.name, image.data);
-         CheckImageSize(v, image.data);
+         // The whole ROM of a flash: one too large is refused as the reader
+         // refuses any file, with the slot's limit; an empty one is no image.
+         ReadNamedFile(v, image_slots::kMaxSlotBytes, image.name, image.data);
+         if (image.data.empty()) throw PackError(v.substr(v.find('=') + 1) + ": is empty, not a BIOS image");
          package.images.push_back(std::move(image));
        }},
       {"--ini", "FILE", "the package's platform.ini",
@@ -97,7 +90,7 @@ std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &
       {"--resource", "NAME=FILE", "a file the driver may write out by name (repeatable)",
        [&package](const std::string &v) {
          image_builders::PackedResource resource;
-         ReadNamedFile(v, resource.name, resource.data);
+         ReadNamedFile(v, kMaxInputBytes, resource.name, resource.data);
          package.resources.push_back(std::move(resource));
        }},
   };
@@ -112,7 +105,7 @@ int main(int argc, char **argv) {
   try {
     const simtool::OutputToolRequest request = simtool::ParseOutputToolLine(options, arguments);
     if (request.help) {
-      std::fputs(simtool::OutputToolUsage(kHead, options, kTail).c_str(), stdout);
+      std::fputs(simtool::OutputToolUsage(kHead, options, Tail()).c_str(), stdout);
       return 0;
     }
     const image_builders::Bytes file = package.build();

@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
          options.version = CheckedText("--version", simtool::kBvdtVersion, simtool::SampleRomOptions().version, v);
        }},
       {"--model", "TEXT",
-       "the model name in the BVDT table, " + AtMost(simtool::kBvdtModel) + "\n(default: the board's)",
+       "the model name in the BVDT table, " + AtMost(simtool::kBvdtModel) + " (default: the board's)",
        [&](const std::string &v) {
          options.model = CheckedText("--model", simtool::kBvdtModel, "the board's model name", v);
        }},

@@ -15,6 +15,7 @@
 #include "driver_trace.h"
 #include "failure_note.h"
 #include "front_end/front_end.h"
+#include "image_slots/slots_tool.h"
 #include "input_files/input_files.h"
 #include "key_input.h"
 #include "key_wait.h"
@@ -71,9 +72,6 @@ bool HoldsNothing(const image_slots::SlotArea &slots) {
   return true;
 }
 
-// A file for a slot of the driver: at most what a front end's image holds.
-constexpr uint64_t kMaxSlotFileBytes = 256u << 20;
-
 // The display asked for, or the one that fits standard output, saying why a
 // terminal gets plain text.
 Display Resolve(Display display, int &screenRows, std::FILE *err) {
@@ -127,7 +125,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       extraVolumes.emplace_back(kind, std::filesystem::canonical(directory));
     }
     for (const auto &[id, file] : options.slotFiles)
-      slots.setData(id, input_files::ReadInputFile(file, kMaxSlotFileBytes));
+      slots.setData(id, input_files::ReadInputFile(file, image_slots::kMaxSlotBytes));
   } catch (const input_files::InputFileError &error) {
     return fail(error.what());
   } catch (const std::filesystem::filesystem_error &error) {

@@ -3,8 +3,10 @@
 #include <functional>
 #include <string_view>
 
+#include "image_slots/slots_tool.h"
 #include "key_input.h"
 #include "sim/uefi/utf.h"
+#include "usage_lines.h"
 
 namespace simtool {
 
@@ -42,7 +44,7 @@ const std::vector<OptionRow> &OptionTable() {
   using O = ToolOptions;
   using image_slots::SlotId;
   static const std::vector<OptionRow> rows = {
-      {"--board", "FILE", "board profile (JSON); default: the built-in default board",
+      {"--board", "FILE", "board profile (JSON); default: the built-in board",
        [](O &o, const std::string &v) { o.board = v; }},
       {"--dir", "DIR", "the volume's directory (platform.ini, images); default: the current one",
        [](O &o, const std::string &v) { o.directory = v; }},
@@ -62,7 +64,7 @@ const std::vector<OptionRow> &OptionTable() {
            throw UsageError("--slot wants NAME=FILE with a known slot name: " + SlotNames());
          AddSlot(o, *id, v.substr(equals + 1));
        }},
-      {"--keys", "LIST", "keys for the prompts, e.g. y or n,enter (then the terminal)",
+      {"--keys", "LIST", "the keys for the prompts first, e.g. y or n,enter",
        [](O &o, const std::string &v) {
          try {
            std::vector<EFI_INPUT_KEY> keys = ParseKeyList(v);
@@ -96,7 +98,7 @@ const std::vector<OptionRow> &OptionTable() {
        }},
       {"--device", "KIND", "the volume's device: usb (default), nvme, sata, atapi, emmc",
        [](O &o, const std::string &v) { o.device = DeviceKindOf("--device", v); }},
-      {"--volume", "KIND=DIR", "one more volume (for instance a system partition with an EFI folder)",
+      {"--volume", "KIND=DIR", "another volume (a system partition with an EFI folder)",
        [](O &o, const std::string &v) {
          const size_t equals = v.find('=');
          if (equals == std::string::npos) throw UsageError("--volume wants KIND=DIR");
@@ -158,13 +160,14 @@ std::string ToolUsage() {
       "variables before and after the run.\n"
       "\n"
       "Options:\n";
-  for (const OptionRow &row : OptionTable()) {
-    std::string left = "  " + std::string(row.name);
-    if (!row.value.empty()) left += " " + std::string(row.value);
-    left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
-    text += left + std::string(row.help) + "\n";
-  }
+  std::vector<UsageRow> rows;
+  for (const OptionRow &row : OptionTable())
+    rows.push_back({"  " + std::string(row.name) + (row.value.empty() ? "" : " " + std::string(row.value)), row.help});
+  text += UsageLines(rows, 24);
   text +=
+      "\n"
+      "A slot file (--bios, --ini, --slot) holds at most " + std::to_string(image_slots::kMaxSlotBytes >> 20) +
+      " MiB.\n"
       "\n"
       "Exit status: 0 when the run (ShellFlashMain, or UefrUzuviMain with --capsule)\n"
       "returned TRUE, 1 when FALSE, 2 for a bad command line, profile or file, 3 when\n"
