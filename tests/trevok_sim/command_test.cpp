@@ -746,52 +746,87 @@ namespace {
 std::string Notes(const std::string &out) { return SummaryEntries(out, "note"); }
 
 // Runs whose driver returns FALSE with nothing on its console to say why:
-// the note quotes the driver's trace when its log holds it, else names the
-// cause the simulated laptop knows, else says how to get the trace. The tool
-// never switches the driver's log on.
+// the note gives first the cause the tool knows, then the driver's trace
+// when its log holds it, else how to get the trace. The tool never switches
+// the driver's log on. One run per cause; the rules in full are
+// failure_note_test's.
 TEST_F(TrevokSimCommand, SaysWhyARunFailedWhereTheConsoleDoesNot) {
   const fs::path dir = dir_.Path();
   ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, "--capsule " + (dir / "CAP.bin").string()).exitCode, 0);
   ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (dir / "BIOS.bin").string()).exitCode, 0);
-  fs::resize_file(dir / "BIOS.bin", 1000000);
-  trevok_test::WriteHostFile(dir / "EC.bin", std::string(256 * 1024, 'E'));
   trevok_test::WriteHostFile(dir / "capsule.ini", "[FlashComplete]\nAction=2\n");
   trevok_test::WriteHostFile(dir / "log.ini", "[FlashComplete]\nAction=2\n[Log_file]\nFlag=1\nLevel=2\n");
-  const std::string capsule = "--capsule --bios " + (dir / "BIOS.bin").string() + " --ini ";
+  // 96 KiB reserved: the driver's buffer 1 is 64 KiB there, not 128.
+  trevok_test::WriteHostFile(dir / "small-reserve.json", R"({"ec": {"present": true, "parts": ["128K", "128K"]},
+                                                            "reservedMemory": {"commandSize": 98304}})");
+  const std::string ecBoard = "--board " + kBoards + "/ec.json ";
+  const std::string capsule = "--capsule --bios IMAGE --ini ";
   struct Case {
-    std::string name, arguments;
-    std::vector<std::string> notes;  // in the order given
+    std::string name;        // the volume's folder
+    std::string image;       // the image file on the volume: EC images are EC.bin
+    std::optional<uint64_t> imageBytes;  // the sample image cut or padded to this size; none: as made
+    std::string arguments;   // IMAGE: the image's path
+    std::vector<std::string> notes;  // how each note starts, in order
   };
-  const std::string ec = "the EC image EC.bin (262144 bytes, 256 KiB) is larger than the memory the firmware "
-                         "reserves for the tool's buffers (196608 bytes, 192 KiB), which does not grow: -ec sends "
-                         "the image in one call and cannot take it; -ecp writes it block by block";
-  const std::string shortImage = "the BIOS slot's image is 1000000 bytes, not the size of this board's flash "
-                                 "(16777216 bytes, 16 MiB): the driver takes a BIOS image of the whole ROM";
+  const std::string oneCall = "is larger than what -ec's one call takes here (131072 bytes, 128 KiB): the memory "
+                              "the firmware reserves for the tool's buffers (196608 bytes, 192 KiB), which does not "
+                              "grow, less the driver's second buffer (65536 bytes, 64 KiB); -ecp writes the image "
+                              "block by block";
+  const std::string smallSlot = "the BIOS slot's image (1000000 bytes) is smaller than this board's flash (16777216 "
+                                "bytes, 16 MiB): with no region selected, the driver takes a BIOS image of the whole "
+                                "ROM";
   const Case cases[] = {
-      {"secure", "--board " + kBoards + "/secure.json CAP.bin -dbg",
-       {"gives, innermost first: \"no ESP partition found\" (DoSecureFlashViaEsp), \"Do secure flash via ESP "
-        "failed\" (FuncUpdate_secureFD), "}},
-      {"secure", "--board " + kBoards + "/secure.json CAP.bin",
+      {"secure", "CAP.bin", std::nullopt, "--board " + kBoards + "/secure.json CAP.bin -dbg",
+       {"the driver's trace in", "gives, innermost first: \"no ESP partition found\" (DoSecureFlashViaEsp), \"Do "
+                                 "secure flash via ESP failed\" (FuncUpdate_secureFD), "}},
+      {"secure", "CAP.bin", std::nullopt, "--board " + kBoards + "/secure.json CAP.bin",
        {"ShellFlashMain returned FALSE; for the driver's reasons, run again with -dbg: its trace then goes to "}},
-      {"ec", "--board " + kBoards + "/ec.json EC.bin -ec", {ec}},
-      {"ec", "--board " + kBoards + "/ec.json EC.bin -ec -dbg",
-       {ec, "gives, innermost first: \"BIOS return not success\" (Zenti_20h), \"ZENTI failed\" (SMI_WriteEc), "
-            "\"Update EC failed\" (UpdateEc)"}},
-      {"capsule", capsule + (dir / "capsule.ini").string(), {shortImage}},
-      {"capsule", capsule + (dir / "log.ini").string(),
-       {shortImage, "gives, innermost first: \"BVDT not found\" (GetBvdtInfoFromBuffer), \"BVDT table signature Not "
-                    "Found\" (SetBvdtInfo_FD), \"Get BVDT info from input image failed\" (UefrUzuviMain)"}},
+      {"ec", "EC.bin", 256 << 10, ecBoard + "EC.bin -ec", {"the EC image EC.bin (262144 bytes, 256 KiB) " + oneCall}},
+      {"ec-150000", "EC.bin", 150000, ecBoard + "EC.bin -ec -dbg",
+       {"the EC image EC.bin (150000 bytes) " + oneCall,
+        "the driver's trace in", "gives, innermost first: \"BIOS return not success\" (Zenti_20h), \"ZENTI failed\" "
+                                 "(SMI_WriteEc), \"Update EC failed\" (UpdateEc)"}},
+      {"ec-small-reserve", "EC.bin", 65537, "--board " + (dir / "small-reserve.json").string() + " EC.bin -ec",
+       {"the EC image EC.bin (65537 bytes) is larger than what -ec's one call takes here (65536 bytes, 64 KiB): the "
+        "memory the firmware reserves for the tool's buffers (98304 bytes, 96 KiB)"}},
+      {"larger", "BIOS.bin", 20 << 20, "BIOS.bin",
+       {"BIOS.bin (20971520 bytes, 20 MiB) is larger than this board's flash (16777216 bytes, 16 MiB): the driver "
+        "takes a BIOS image of the whole ROM, with an EC image in front of it only under -ecb, -ecbp or -eob"}},
+      {"empty", "BIOS.bin", 0, "BIOS.bin",
+       {"BIOS.bin (0 bytes) is empty: the driver takes a BIOS image of the whole ROM, the size of this board's "
+        "flash (16777216 bytes, 16 MiB)"}},
+      {"smaller", "BIOS.bin", 100, "BIOS.bin",
+       {"BIOS.bin (100 bytes) is smaller than this board's flash (16777216 bytes, 16 MiB): with no region selected, "
+        "the driver takes a BIOS image of the whole ROM"}},
+      {"option", "BIOS.bin", 16 << 20, "BIOS.bin --board " + kBoards + "/ec.json",
+       {"--board, an option of trevok-sim, went to the driver, which refuses it as an invalid command: "
+        "trevok-sim's options come before the driver's arguments, which began at BIOS.bin"}},
+      {"capsule", "BIOS.bin", 1000000, capsule + (dir / "capsule.ini").string(), {smallSlot}},
+      {"capsule", "BIOS.bin", 1000000, capsule + (dir / "log.ini").string(),
+       {smallSlot, "the driver's trace in",
+        "gives, innermost first: \"BVDT not found\" (GetBvdtInfoFromBuffer), \"BVDT table signature Not Found\" "
+        "(SetBvdtInfo_FD), \"Get BVDT info from input image failed\" (UefrUzuviMain)"}},
+      {"capsule-no-settings", "BIOS.bin", 16 << 20, "--capsule --bios IMAGE",
+       {"the capsule holds no settings (its INI slot is empty), and the driver updates a BIOS only with them: hence "
+        "\"Load ini config failed!\"; --ini FILE gives the capsule a platform.ini"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
-    const fs::path volume = dir / c.name;
+    const fs::path volume = dir / c.name, image = volume / c.image;
     fs::create_directories(volume);
-    for (const char *file : {"CAP.bin", "EC.bin"}) fs::copy_file(dir / file, volume / file, fs::copy_options::skip_existing);
+    if (c.image == "EC.bin")
+      trevok_test::WriteHostFile(image, std::string(*c.imageBytes, 'E'));
+    else
+      fs::copy_file(dir / c.image, image, fs::copy_options::overwrite_existing);
+    if (c.imageBytes) fs::resize_file(image, *c.imageBytes);
     if (c.name == "secure") trevok_test::WriteHostFile(volume / "platform.ini", "[SecureUpdate]\nviaESP=1\n");
     fs::remove(volume / simtool::kDriverLogFile);
-    const Outcome run = Sim("--quiet --dir " + volume.string() + " " + c.arguments);
+    std::string arguments = c.arguments;
+    if (const size_t at = arguments.find("IMAGE"); at != std::string::npos) arguments.replace(at, 5, image.string());
+    const Outcome run = Sim("--quiet --no-input --dir " + volume.string() + " " + arguments);
     EXPECT_EQ(run.exitCode, 1) << run.err << run.out;
     const std::string notes = Notes(run.out);
+    EXPECT_THAT(notes, testing::StartsWith(c.notes.front()));
     size_t at = 0;
     for (const std::string &note : c.notes) {
       at = notes.find(note, at);

@@ -1,23 +1,31 @@
-// The summary's note when the driver returned FALSE: the reasons its trace
-// gives when the run's log holds it, what the simulated laptop itself knows
-// of the cause, and otherwise how to get the trace. The driver's console may
-// say nothing of a failure; the tool must.
+// The summary's note when the driver returned FALSE: first the cause the
+// tool itself knows (an option of its own among the driver's arguments, a
+// capsule without settings, an EC image too large, an image not of the
+// flash's size), then the reasons the driver's trace gives when the run's
+// log holds it, or else how to get the trace without changing the run. The
+// driver's console may say nothing of a failure; the tool must.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver_after_run.h"
 #include "run_summary.h"
 
 namespace simtool {
 
 struct FailedRun {
-  const RunRecord &record;  // the run as summarised (result, calls, board)
+  const RunRecord &record;  // the run as summarised (result, calls, board, overrides)
   const std::vector<std::string> &driverArguments;
-  uint64_t imageBytes = 0;  // the image named first, or the capsule's BIOS slot; 0: none
-  std::string log;          // what the run appended to the driver's log
-  std::string logFile;      // the log's path as the user gave the directory
+  // The image named first (shell), or the capsule's BIOS slot when it holds
+  // one; none: no image the tool could read.
+  std::optional<uint64_t> imageBytes;
+  bool capsuleIniSlot = false;  // a capsule's INI slot holds settings
+  DriverAfterRun driver;
+  std::string log;      // what the run appended to the driver's log
+  std::string logFile;  // the log's path as the user gave the directory
 };
 
 std::vector<std::string> FailureNotes(const FailedRun &run);

@@ -11,6 +11,7 @@
 
 #include "board_profile.h"
 #include "console_view.h"
+#include "driver_after_run.h"
 #include "driver_arguments.h"
 #include "driver_trace.h"
 #include "failure_note.h"
@@ -219,14 +220,16 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     for (const std::string &argument : options.driverArguments) setup.arguments.push_back(sim::Utf16(argument));
 
     record.flashBefore = sim::FlashImage(firmware.board().flash);
-    uint64_t imageBytes = 0;
+    std::optional<uint64_t> imageBytes;
     // The image named first on the driver's command line, to compare the flash
     // (or the EC) with; one that cannot be read is the driver's to report.
+    // Its size, for the notes, also when it is too large to compare.
     if (image) {
+      std::error_code noSize;
+      if (const uintmax_t size = std::filesystem::file_size(*image, noSize); !noSize) imageBytes = size;
       try {
         const sim::Board &board = firmware.board();
         std::vector<uint8_t> bytes = input_files::ReadInputFile(*image, uint64_t{board.flash.size} + board.ec.Size());
-        imageBytes = bytes.size();
         if (!bytes.empty()) record.imageName = options.driverArguments[0];
         if (bytes.size() == board.flash.size)
           record.image = std::move(bytes);
@@ -243,7 +246,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     if (options.capsule) {
       record.runFunction = "UefrUzuviMain";
       const std::vector<uint8_t> &bios = slots.data(image_slots::SlotId::Bios);
-      imageBytes = bios.size();
+      if (!bios.empty()) imageBytes = bios.size();
       if (bios.size() == firmware.board().flash.size) {
         record.imageName = "the BIOS slot's image";
         record.image = bios;
@@ -277,7 +280,11 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       record.wakeAlarmEnabled = (rtc.StatusB() & sim::CmosRtc::kAlarmEnable) != 0;
     }
     if (!record.runResult && record.problems.empty()) {
-      const FailedRun failed{record, options.driverArguments, imageBytes,
+      const FailedRun failed{record,
+                             options.driverArguments,
+                             imageBytes,
+                             !slots.data(image_slots::SlotId::Ini).empty(),
+                             ReadDriverAfterRun(),
                              AppendedLog(logBefore, volume.HostPath(kDriverLogFile)),
                              (options.directory / kDriverLogFile).lexically_normal().string()};
       for (std::string &note : FailureNotes(failed)) record.notes.push_back(std::move(note));

@@ -109,7 +109,15 @@ const std::vector<OptionRow> &OptionTable() {
   return rows;
 }
 
+const OptionRow *FindOption(const std::string &name) {
+  for (const OptionRow &row : OptionTable())
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
 }  // namespace
+
+bool IsToolOption(const std::string &argument) { return FindOption(argument.substr(0, argument.find('='))) != nullptr; }
 
 ToolOptions ParseToolOptions(const std::vector<std::string> &arguments) {
   ToolOptions options;
@@ -123,9 +131,7 @@ ToolOptions ParseToolOptions(const std::vector<std::string> &arguments) {
     if (!argument.starts_with("--")) break;
     const size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    const OptionRow *row = nullptr;
-    for (const OptionRow &candidate : OptionTable())
-      if (candidate.name == name) row = &candidate;
+    const OptionRow *row = FindOption(name);
     if (row == nullptr) throw UsageError("unknown option " + name + " (see --help)");
     std::string value;
     if (!row->value.empty()) {

@@ -49,4 +49,7 @@ struct ToolOptions {
 ToolOptions ParseToolOptions(const std::vector<std::string> &arguments);
 std::string ToolUsage();
 
+// Whether the argument is one of trevok-sim's options ("--board", "--dir=D").
+bool IsToolOption(const std::string &argument);
+
 }  // namespace simtool
