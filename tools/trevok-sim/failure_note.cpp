@@ -39,8 +39,8 @@ bool CapsuleHoldsNoSettings(const FailedRun &run) {
   return run.record.capsule && !run.capsuleIniSlot && !HadIniOverride(run.record);
 }
 
-// The driver takes every argument after the first that is not one of
-// trevok-sim's; an option of the tool given later reaches the driver.
+// The driver's arguments begin at the first word without "--" (or after
+// "--"): an option of the tool given after that reaches the driver.
 std::optional<std::string> ToolOptionAmongDriverArguments(const FailedRun &run) {
   const std::vector<std::string> &arguments = run.driverArguments;
   const auto option = std::find_if(arguments.begin(), arguments.end(), IsToolOption);
