@@ -109,10 +109,6 @@ std::optional<std::string> NotRegularFile(const std::filesystem::path &path) {
   return std::nullopt;
 }
 
-void CheckRegularIfPresent(const std::filesystem::path &path) {
-  if (const std::optional<std::string> why = NotRegularFile(path)) Refuse(path, *why);
-}
-
 void CheckOutputFile(const std::filesystem::path &path) {
   if (path.empty()) Refuse(path, "empty file name");
   struct stat status {};

@@ -1,7 +1,6 @@
 #include "output_tool_options.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "input_files/input_files.h"
@@ -77,7 +76,8 @@ OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &optio
   if (fault) throw CommandLineError(*fault);
   if (!output) throw CommandLineError("no OUTPUT given (see --help)");
   if (output->empty()) throw CommandLineError("\"\": empty file name for OUTPUT");
-  input_files::CheckRegularIfPresent(*output);
+  // Refused before any input is read: not a regular file, or not writable.
+  input_files::CheckOutputFile(*output);
   for (const Given &g : given) g.option->apply(g.value);
   return {.help = false, .output = *output};
 }
@@ -94,7 +94,7 @@ std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolO
 
 void WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes) {
   if (const int error = input_files::WriteWholeFile(path, bytes))
-    throw std::runtime_error(input_files::ShownPath(path) + ": cannot be written (" + std::strerror(error) + ")");
+    throw std::runtime_error(input_files::CannotBeWritten(path, error));
 }
 
 }  // namespace simtool

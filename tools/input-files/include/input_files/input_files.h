@@ -34,10 +34,6 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
 // regular file"); nullopt for a regular file or a path that names nothing.
 std::optional<std::string> NotRegularFile(const std::filesystem::path &path);
 
-// Throws InputFileError when the path names something other than a regular
-// file (writing to a FIFO would block); a path that names nothing yet passes.
-void CheckRegularIfPresent(const std::filesystem::path &path);
-
 // Throws InputFileError unless the path names a regular file this user may
 // write, or nothing yet (whether a new file can be made there is for the
 // write to tell): an empty name, a FIFO, a directory, a read-only file or a
