@@ -28,7 +28,8 @@ def main():
         (["1", "bvdt", "nosuch"], 2, ['no fuzz target "nosuch"'], ["nosuch"]),
         (["1", "bvdt nrx_image"], 2, ['no fuzz target "bvdt nrx_image"'], ["bvdt nrx_image"]),
         (["1", ""], 2, ['no fuzz target ""'], []),
-        (["soon"], 2, ['SECONDS must be a whole number, not "soon"', "usage: scripts/fuzz"], []),
+        (["soon"], 2, ['SECONDS must be a whole number from 1, not "soon"', "usage: scripts/fuzz"], []),
+        (["--host", "0", "bvdt"], 2, ['SECONDS must be a whole number from 1, not "0"'], []),
     ]
     work_folders = [os.path.join(arguments.source, "build", "fuzz"),
                     os.path.join(arguments.source, "build", "host", "fuzz-run")]
