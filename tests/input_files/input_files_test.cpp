@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input_files/input_files.h"
+#include "input_files/output_file.h"
 #include "support/host_files.h"
 
 namespace {
@@ -43,8 +44,8 @@ TEST(InputFiles, ReadsAFileThatStatesLessThanItHolds) {
   }
 }
 
-// An output is checked before anything is written: a path that names nothing
-// yet passes (the write tells whether it can be made), a regular file passes.
+// An output is checked before anything is written: a regular file, or a path
+// that names nothing yet, in a folder the temporary can be made in passes.
 TEST(InputFiles, ChecksAnOutputBeforeItIsWritten) {
   const trevok_test::TempDirectory dir("output-files");
   const std::filesystem::path file = dir.Path() / "file.bin";
@@ -61,6 +62,8 @@ TEST(InputFiles, ChecksAnOutputBeforeItIsWritten) {
       {dir.Path() / "socket", (dir.Path() / "socket").string() + ": is a socket, not a regular file"},
       {dir.Path(), dir.Path().string() + ": is a directory, not a file"},
       {file / "new.bin", (file / "new.bin").string() + ": cannot be written (Not a directory)"},
+      {dir.Path() / "nodir" / "new.bin", (dir.Path() / "nodir" / "new.bin").string() + ": cannot be written (its folder " +
+                                             (dir.Path() / "nodir").string() + ": No such file or directory)"},
   };
   for (const auto &c : refused) {
     SCOPED_TRACE(c.path);

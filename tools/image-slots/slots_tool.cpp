@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "image_slots/output_file.h"
 #include "image_slots/pe_image.h"
 #include "input_files/input_files.h"
+#include "input_files/output_file.h"
 
 namespace image_slots {
 namespace {
@@ -188,7 +188,7 @@ int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std:
     const std::string& inPath = request.paths[0];
     const std::string& outPath = request.paths[1];
     try {
-      checkOutputFile(outPath);
+      input_files::CheckOutputFile(outPath);
     } catch (const input_files::InputFileError& e) {
       throw OutputError(e.what());
     }
@@ -205,7 +205,7 @@ int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std:
     } catch (const PeError& e) {
       throw FileError(inPath + ": " + e.what());
     }
-    if (const int error = replaceOutputFile(outPath, output)) {
+    if (const int error = input_files::ReplaceWholeFile(outPath, output)) {
       throw FileError(input_files::CannotBeWritten(outPath, error));
     }
     return 0;

@@ -109,43 +109,6 @@ std::optional<std::string> NotRegularFile(const std::filesystem::path &path) {
   return std::nullopt;
 }
 
-void CheckOutputFile(const std::filesystem::path &path) {
-  if (path.empty()) Refuse(path, "empty file name");
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return;
-    throw InputFileError(CannotBeWritten(path, errno));
-  }
-  if (!S_ISREG(status.st_mode)) Refuse(path, NotRegularReason(status.st_mode));
-  // The system's answer, as an open for writing would give it (root may
-  // write a read-only file).
-  if (access(path.c_str(), W_OK) != 0) throw InputFileError(CannotBeWritten(path, errno));
-}
-
-std::string CannotBeWritten(const std::filesystem::path &path, int error) {
-  return ShownPath(path) + ": cannot be written (" + std::strerror(error) + ")";
-}
-
-int WriteWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  for (size_t written = 0; written < bytes.size() && error == 0;) {
-    const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
-    if (put > 0)
-      written += static_cast<size_t>(put);
-    else if (put == 0)
-      error = EIO;
-    else if (errno != EINTR)
-      error = errno;
-  }
-  // The close has its own result: a delayed write error shows only there.
-  if (close(fd) != 0 && error == 0) error = errno;
-  // A cut file could pass for a whole one.
-  if (error != 0) unlink(path.c_str());
-  return error;
-}
-
 void CheckInputDirectory(const std::filesystem::path &path) {
   if (path.empty()) Refuse(path, "empty directory name");
   struct stat status {};

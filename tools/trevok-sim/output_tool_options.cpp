@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "input_files/input_files.h"
+#include "input_files/output_file.h"
 #include "usage_lines.h"
 
 namespace simtool {
@@ -93,7 +94,7 @@ std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolO
 }
 
 void WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-  if (const int error = input_files::WriteWholeFile(path, bytes))
+  if (const int error = input_files::ReplaceWholeFile(path, bytes))
     throw std::runtime_error(input_files::CannotBeWritten(path, error));
 }
 

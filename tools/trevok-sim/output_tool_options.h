@@ -40,7 +40,8 @@ struct OutputToolRequest {
 // follows its option as the next word or after '=' ("--ini=FILE"); "--" ends
 // the options, for an OUTPUT that begins with '-'. A value that is itself one
 // of the table's words ("--ini --image ...") counts as missing. An OUTPUT that
-// names something other than a regular file is refused before any option is
+// could not be replaced (input_files::CheckOutputFile: not a regular file, not
+// writable, or in a folder that is not) is refused before any option is
 // applied.
 OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &options,
                                       const std::vector<std::string> &arguments);
@@ -48,8 +49,9 @@ OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &optio
 // head, then a line per option and one for -h, --help, then tail.
 std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options, std::string_view tail);
 
-// Writes the file whole, without waiting on a FIFO; a file left half written
-// is removed. Throws std::runtime_error "PATH: cannot be written (reason)".
+// Replaces the file whole (input_files::ReplaceWholeFile: a failed write
+// leaves it as it was). Throws std::runtime_error "PATH: cannot be written
+// (reason)".
 void WriteOutputFile(const std::string &path, const std::vector<uint8_t> &bytes);
 
 }  // namespace simtool

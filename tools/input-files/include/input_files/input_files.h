@@ -2,14 +2,13 @@
 // command lines and from board profiles, checked before use: an empty name, a
 // directory where a file is wanted (or the reverse), a file that cannot be
 // opened or is larger than its use allows all end in a message that names
-// the path and the reason, never in an abort. And the one way they write a
-// file they were asked for.
+// the path and the reason, never in an abort. (output_file.h: the files
+// they write.)
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,22 +33,7 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
 // regular file"); nullopt for a regular file or a path that names nothing.
 std::optional<std::string> NotRegularFile(const std::filesystem::path &path);
 
-// Throws InputFileError unless the path names a regular file this user may
-// write, or nothing yet (whether a new file can be made there is for the
-// write to tell): an empty name, a FIFO, a directory, a read-only file or a
-// path through a file is refused before anything is read or written.
-void CheckOutputFile(const std::filesystem::path &path);
-
-// "PATH: cannot be written (Permission denied)", for the errno of a write.
-std::string CannotBeWritten(const std::filesystem::path &path, int error);
-
 // Throws InputFileError unless the path names a directory that can be listed.
 void CheckInputDirectory(const std::filesystem::path &path);
-
-// Writes the file whole. It is opened without waiting (a FIFO put under the
-// name fails instead of blocking for a reader), and removed again when a
-// write or the close fails, so that no cut file passes for a whole one.
-// Returns 0, or the errno of the failure, for the caller's own message.
-int WriteWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes);
 
 }  // namespace input_files
