@@ -8,7 +8,6 @@
 #include <string>
 
 #include "input_files/input_files.h"
-#include "input_files/output_file.h"
 #include "support/host_files.h"
 
 namespace {
@@ -41,38 +40,6 @@ TEST(InputFiles, ReadsAFileThatStatesLessThanItHolds) {
     ADD_FAILURE() << "held to the limit";
   } catch (const InputFileError &error) {
     EXPECT_THAT(error.what(), HasSubstr("/proc/self/status: too large (over 16 bytes; this use takes at most 16)"));
-  }
-}
-
-// An output is checked before anything is written: a regular file, or a path
-// that names nothing yet, in a folder the temporary can be made in passes.
-TEST(InputFiles, ChecksAnOutputBeforeItIsWritten) {
-  const trevok_test::TempDirectory dir("output-files");
-  const std::filesystem::path file = dir.Path() / "file.bin";
-  trevok_test::WriteHostFile(file, "x");
-  const trevok_test::SpecialFiles special(dir.Path() / "fifo", dir.Path() / "socket");
-  EXPECT_NO_THROW(input_files::CheckOutputFile(file));
-  EXPECT_NO_THROW(input_files::CheckOutputFile(dir.Path() / "new.bin"));
-  const struct {
-    std::filesystem::path path;
-    std::string message;
-  } refused[] = {
-      {"", "\"\": empty file name"},
-      {dir.Path() / "fifo", (dir.Path() / "fifo").string() + ": is a FIFO, not a regular file"},
-      {dir.Path() / "socket", (dir.Path() / "socket").string() + ": is a socket, not a regular file"},
-      {dir.Path(), dir.Path().string() + ": is a directory, not a file"},
-      {file / "new.bin", (file / "new.bin").string() + ": cannot be written (Not a directory)"},
-      {dir.Path() / "nodir" / "new.bin", (dir.Path() / "nodir" / "new.bin").string() + ": cannot be written (its folder " +
-                                             (dir.Path() / "nodir").string() + ": No such file or directory)"},
-  };
-  for (const auto &c : refused) {
-    SCOPED_TRACE(c.path);
-    try {
-      input_files::CheckOutputFile(c.path);
-      ADD_FAILURE() << "accepted";
-    } catch (const InputFileError &error) {
-      EXPECT_EQ(std::string(error.what()), c.message);
-    }
   }
 }
 

@@ -1,12 +1,12 @@
 #include "input_files/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -19,63 +19,194 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The file written: a symbolic link is written through, as any writer does,
-// so that a link to an input means that input itself.
-fs::path FileNamed(const fs::path &path) {
-  std::error_code ec;
-  if (!fs::is_symlink(path, ec)) return path;
-  const fs::path resolved = fs::canonical(path, ec);
-  return ec ? path : resolved;
+// As many links as the system follows in one path.
+constexpr int kMaxLinks = 40;
+
+fs::path FolderOf(const fs::path &file) {
+  const fs::path folder = file.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
 }
 
-// Writes a new file whole. It is opened without waiting (a FIFO put under the
-// name fails instead of blocking for a reader), and removed again when a
-// write or the close fails, so that no cut file passes for a whole one.
-int WriteWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return errno;
-  int error = 0;
-  for (size_t written = 0; written < bytes.size() && error == 0;) {
-    const ssize_t put = write(fd, bytes.data() + written, bytes.size() - written);
-    if (put > 0)
-      written += static_cast<size_t>(put);
-    else if (put == 0)
-      error = EIO;
-    else if (errno != EINTR)
-      error = errno;
-  }
-  // The close has its own result: a delayed write error shows only there.
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) unlink(path.c_str());
-  return error;
-}
-
-// A new file of its own beside the target: no other file is overwritten,
-// and two runs never share one. Returns 0, or the errno.
-int MakeTemporaryBeside(const fs::path &file, fs::path &temporary) {
-  std::string name = file.string() + ".XXXXXX.tmp";
-  const int fd = mkstemps(name.data(), 4);
-  if (fd < 0) return errno;
-  close(fd);
-  temporary = name;
-  return 0;
-}
-
-// An existing file's permissions, or those any new file gets.
-mode_t PermissionsFor(const fs::path &file) {
+// In a sticky folder (as /tmp) only the file's owner, the folder's or root
+// may replace a file, whoever may write to it.
+bool StickyFolderKeeps(const fs::path &folder, const struct stat &file) {
   struct stat status {};
-  if (stat(file.c_str(), &status) == 0) return status.st_mode & 0777;
+  if (stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) return false;
+  const uid_t user = geteuid();
+  return user != 0 && user != file.st_uid && user != status.st_uid;
+}
+
+// What the new file takes over from the one it replaces.
+struct Attributes {
+  mode_t mode;
+  std::optional<std::pair<uid_t, gid_t>> owner;  // none for a new file
+};
+
+// An existing file's permission bits and owner, or the permissions any new
+// file gets.
+Attributes AttributesFor(int folder, const std::string &name) {
+  struct stat status {};
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+    return {status.st_mode & 0777, std::pair(status.st_uid, status.st_gid)};
   const mode_t mask = umask(0);
   umask(mask);
-  return 0666 & ~mask;
+  return {0666 & ~mask, std::nullopt};
 }
 
+// Gives the file the owner and group of the one it replaces, as far as this
+// user may: root both, anyone else a group they are in. EINVAL is an owner
+// this user namespace cannot name.
+int KeepOwner(int fd, const Attributes &attributes) {
+  if (!attributes.owner) return 0;
+  const auto [user, group] = *attributes.owner;
+  if (fchown(fd, user, group) == 0) return 0;
+  if (errno != EPERM && errno != EINVAL) return errno;
+  if (fchown(fd, static_cast<uid_t>(-1), group) == 0 || errno == EPERM || errno == EINVAL) return 0;
+  return errno;
+}
+
+// While it lives, a write past the file-size limit fails with EFBIG instead
+// of killing the process, which would leave the temporary behind.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous_);
+  }
+  ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &previous_, nullptr); }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored &) = delete;
+  FileSizeSignalIgnored &operator=(const FileSizeSignalIgnored &) = delete;
+
+ private:
+  struct sigaction previous_ {};
+};
+
+// The folder of the file replaced, open for the whole replacement: the
+// temporary is made, renamed and synced in this one folder, however the path
+// to it changes meanwhile.
+class Folder {
+ public:
+  explicit Folder(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Folder() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Folder(const Folder &) = delete;
+  Folder &operator=(const Folder &) = delete;
+  int fd() const { return fd_; }
+
+  // So that a rename in it survives a crash. EINVAL is a file system that
+  // does not sync folders.
+  int Sync() const { return fsync(fd_) == 0 || errno == EINVAL ? 0 : errno; }
+
+ private:
+  int fd_;
+};
+
+// A new file of its own in the folder, written and set up through the one
+// descriptor it was created with, and removed again unless it took the name
+// of the file it replaces. Its name is short and of fixed length, so that any
+// name the folder takes for that file leaves room for it.
+class Temporary {
+ public:
+  explicit Temporary(const Folder &folder) : folder_(folder.fd()) {}
+  ~Temporary() {
+    if (fd_ >= 0) close(fd_);
+    if (!name_.empty() && !renamed_) unlinkat(folder_, name_.c_str(), 0);
+  }
+  Temporary(const Temporary &) = delete;
+  Temporary &operator=(const Temporary &) = delete;
+
+  int Create() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name;
+      if (const int error = RandomName(name)) return error;
+      fd_ = openat(folder_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+      if (fd_ >= 0) {
+        name_ = name;
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  int Write(std::span<const uint8_t> bytes) const {
+    const FileSizeSignalIgnored ignored;
+    for (size_t written = 0; written < bytes.size();) {
+      const ssize_t put = write(fd_, bytes.data() + written, bytes.size() - written);
+      if (put > 0)
+        written += static_cast<size_t>(put);
+      else if (put == 0)
+        return EIO;
+      else if (errno != EINTR)
+        return errno;
+    }
+    return 0;
+  }
+
+  // Owner before mode: a change of owner may clear mode bits. The data is
+  // on disk before the file takes the old one's name.
+  int Seal(const Attributes &attributes) {
+    if (const int error = KeepOwner(fd_, attributes)) return error;
+    if (fchmod(fd_, attributes.mode) != 0 || fsync(fd_) != 0) return errno;
+    const int closed = close(fd_);
+    fd_ = -1;
+    return closed == 0 ? 0 : errno;
+  }
+
+  int RenameOnto(const std::string &name) {
+    if (renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) return errno;
+    renamed_ = true;
+    return 0;
+  }
+
+ private:
+  // ".new-" and ten random letters or digits, ".tmp".
+  static int RandomName(std::string &name) {
+    constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char random[10];
+    if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return errno ? errno : EIO;
+    name = ".new-";
+    for (const unsigned char r : random) name += kLetters[r % (sizeof kLetters - 1)];
+    name += ".tmp";
+    return 0;
+  }
+
+  int folder_;
+  int fd_ = -1;
+  std::string name_;
+  bool renamed_ = false;
+};
+
 }  // namespace
+
+int FileWritten(const fs::path &path, fs::path &file) {
+  fs::path current = path;
+  for (int links = 0;; ++links) {
+    struct stat status {};
+    if (lstat(current.c_str(), &status) != 0) {
+      if (errno != ENOENT) return errno;
+      break;
+    }
+    if (!S_ISLNK(status.st_mode)) break;
+    if (links == kMaxLinks) return ELOOP;
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(current, ec);
+    if (ec) return ec.value();
+    current = current.parent_path() / target;
+  }
+  if (current.filename().empty()) return EISDIR;
+  file = current;
+  return 0;
+}
 
 void CheckOutputFile(const fs::path &path) {
   if (path.empty()) throw InputFileError(ShownPath(path) + ": empty file name");
   struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
+  const bool exists = stat(path.c_str(), &status) == 0;
+  if (!exists) {
     if (errno != ENOENT) throw InputFileError(CannotBeWritten(path, errno));
   } else {
     if (const std::optional<std::string> why = NotRegularFile(path)) throw InputFileError(ShownPath(path) + ": " + *why);
@@ -83,12 +214,15 @@ void CheckOutputFile(const fs::path &path) {
     // write a read-only file).
     if (access(path.c_str(), W_OK) != 0) throw InputFileError(CannotBeWritten(path, errno));
   }
-  // The temporary and the rename need the folder, for an existing file too.
-  fs::path folder = FileNamed(path).parent_path();
-  if (folder.empty()) folder = ".";
+  // The temporary and the rename need the folder of the file that is
+  // written, for an existing file too, and for a link the target's.
+  fs::path file;
+  if (const int error = FileWritten(path, file)) throw InputFileError(CannotBeWritten(path, error));
+  const fs::path folder = FolderOf(file);
   if (access(folder.c_str(), W_OK | X_OK) != 0)
     throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
                          std::strerror(errno) + ")");
+  if (exists && StickyFolderKeeps(folder, status)) throw InputFileError(CannotBeWritten(path, EPERM));
 }
 
 std::string CannotBeWritten(const fs::path &path, int error) {
@@ -96,17 +230,18 @@ std::string CannotBeWritten(const fs::path &path, int error) {
 }
 
 int ReplaceWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
-  const fs::path file = FileNamed(path);
-  fs::path temporary;
-  if (const int error = MakeTemporaryBeside(file, temporary)) return error;
-  if (const int error = WriteWholeFile(temporary, bytes)) return error;
-  // A read-only file that root may replace stays read-only, a private one private.
-  if (chmod(temporary.c_str(), PermissionsFor(file)) != 0 || std::rename(temporary.c_str(), file.c_str()) != 0) {
-    const int error = errno;
-    unlink(temporary.c_str());
-    return error;
-  }
-  return 0;
+  fs::path file;
+  if (const int error = FileWritten(path, file)) return error;
+  const Folder folder(FolderOf(file));
+  if (folder.fd() < 0) return errno;
+  const std::string name = file.filename().string();
+  const Attributes attributes = AttributesFor(folder.fd(), name);
+  Temporary temporary(folder);
+  if (const int error = temporary.Create()) return error;
+  if (const int error = temporary.Write(bytes)) return error;
+  if (const int error = temporary.Seal(attributes)) return error;
+  if (const int error = temporary.RenameOnto(name)) return error;
+  return folder.Sync();
 }
 
 }  // namespace input_files

@@ -1,7 +1,8 @@
 // The one way the host tools write a file they were asked for: OUT is checked
 // before any input is read, then replaced whole by way of a new temporary
 // beside it, so that a refused or failed run leaves it as it was (also when
-// it is one of the tool's inputs).
+// it is one of the tool's inputs), and a crash leaves the old file or the
+// new one, never a cut or empty one.
 #pragma once
 
 #include <cstdint>
@@ -13,19 +14,33 @@ namespace input_files {
 
 // Throws InputFileError ("PATH: reason") for an OUT that could not be
 // replaced: an empty name, anything but a regular file, a file this user may
-// not write, a path through a file, or a folder where the temporary cannot
-// be made (named, as the file itself may well be writable). A path that names
-// nothing yet passes when its folder is writable.
+// not write, a path through a file, a name the file system does not take, a
+// file in a sticky folder this user may not replace, or a folder where the
+// temporary cannot be made (named, as the file itself may well be
+// writable). A path that names nothing yet passes when its folder is
+// writable. Through a symbolic link it is the link's target (existing or
+// not) and that target's folder that are checked.
 void CheckOutputFile(const std::filesystem::path &path);
 
 // "PATH: cannot be written (Permission denied)", for the errno of a write.
 std::string CannotBeWritten(const std::filesystem::path &path, int error);
 
-// Replaces the file the path names (through a symbolic link, the file it
-// points to) with the bytes, an existing file keeping its permissions. The
-// temporary is opened without waiting and removed when a write, the close or
-// the rename fails. Returns 0, or the errno of the failure, the file then
-// left as it was, for the caller's own message.
+// The file a write to the path replaces: a symbolic link (a chain of them)
+// is followed to its target, which need not exist yet, a relative target
+// taken from the link's folder. Returns 0, or the errno (ELOOP for a chain
+// too long, EISDIR for a name that ends in a slash).
+int FileWritten(const std::filesystem::path &path, std::filesystem::path &file);
+
+// Replaces the file the path names (through symbolic links, their target,
+// the links staying links) with the bytes. The new file is made beside it
+// under a short name of its own, written, given the old file's permission
+// bits and (where this user may set them) its owner and group, or those any
+// new file gets, and synced before it takes the old one's name; the folder
+// is synced after. Returns 0, or the errno of the failure, for the caller's
+// own message: the file is then left as it was and the temporary removed,
+// also for a file-size limit (EFBIG; SIGXFSZ is ignored while writing). An
+// error in syncing the folder after the rename is still returned, the file
+// then replaced but perhaps not yet on disk.
 int ReplaceWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes);
 
 }  // namespace input_files

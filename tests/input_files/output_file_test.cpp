@@ -1,0 +1,271 @@
+// The host tools' file writer: OUT is checked before anything is read, and
+// replaced whole through a new temporary in the folder of the file written
+// (through links, their target), which no failure leaves behind; the new file
+// keeps the old one's permission bits and owner.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "input_files/input_files.h"
+#include "input_files/output_file.h"
+#include "support/host_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using input_files::CheckOutputFile;
+using input_files::InputFileError;
+using input_files::ReplaceWholeFile;
+
+std::span<const uint8_t> AsBytes(const std::string &text) {
+  return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
+}
+
+// Every name under the folder, links not followed: a temporary left behind
+// shows here.
+std::set<std::string> NamesIn(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder))
+    names.insert(entry.path().lexically_relative(folder).string());
+  return names;
+}
+
+// Runs the call in a child process and gives its exit status, or 1000 plus
+// the signal that ended it.
+int InChild(const std::function<int()> &call) {
+  const pid_t child = fork();
+  if (child == 0) _exit(call());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// The umask for as long as the object lives.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : previous_(umask(mask)) {}
+  ~Umask() { umask(previous_); }
+  Umask(const Umask &) = delete;
+  Umask &operator=(const Umask &) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// An output is checked before anything is written: a regular file, or a path
+// that names nothing yet, in a folder the temporary can be made in passes;
+// through a link it is the target and the target's folder that count.
+TEST(OutputFile, ChecksAnOutputBeforeItIsWritten) {
+  const trevok_test::TempDirectory dir("output-files");
+  const fs::path file = dir.Path() / "file.bin";
+  trevok_test::WriteHostFile(file, "x");
+  const trevok_test::SpecialFiles special(dir.Path() / "fifo", dir.Path() / "socket");
+  fs::create_directory(dir.Path() / "data");
+  fs::create_symlink("data/new.bin", dir.Path() / "dangling");
+  fs::create_symlink("nodir/new.bin", dir.Path() / "nowhere");
+  fs::create_symlink("loop", dir.Path() / "loop");
+  EXPECT_NO_THROW(CheckOutputFile(file));
+  EXPECT_NO_THROW(CheckOutputFile(dir.Path() / "new.bin"));
+  EXPECT_NO_THROW(CheckOutputFile(dir.Path() / "dangling"));
+  EXPECT_NO_THROW(CheckOutputFile(dir.Path() / std::string(255, 'n')));
+  const std::string tooLong = (dir.Path() / std::string(256, 'n')).string();
+  const struct {
+    fs::path path;
+    std::string message;
+  } refused[] = {
+      {"", "\"\": empty file name"},
+      {dir.Path() / "fifo", (dir.Path() / "fifo").string() + ": is a FIFO, not a regular file"},
+      {dir.Path() / "socket", (dir.Path() / "socket").string() + ": is a socket, not a regular file"},
+      {dir.Path(), dir.Path().string() + ": is a directory, not a file"},
+      {file / "new.bin", (file / "new.bin").string() + ": cannot be written (Not a directory)"},
+      {dir.Path() / "nodir" / "new.bin", (dir.Path() / "nodir" / "new.bin").string() + ": cannot be written (its folder " +
+                                             (dir.Path() / "nodir").string() + ": No such file or directory)"},
+      {dir.Path() / "nowhere", (dir.Path() / "nowhere").string() + ": cannot be written (its folder " +
+                                   (dir.Path() / "nodir").string() + ": No such file or directory)"},
+      {dir.Path() / "loop", (dir.Path() / "loop").string() + ": cannot be written (Too many levels of symbolic links)"},
+      {tooLong, tooLong + ": cannot be written (File name too long)"},
+      {dir.Path() / "new/", (dir.Path() / "new/").string() + ": cannot be written (Is a directory)"},
+  };
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.path);
+    try {
+      CheckOutputFile(c.path);
+      ADD_FAILURE() << "accepted";
+    } catch (const InputFileError &error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+}
+
+// A file writable by all in a sticky folder (as /tmp) is still not this
+// user's to replace: refused up front, as the rename would be.
+TEST(OutputFile, RefusesAnotherUsersFileInAStickyFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make files of two other users";
+  const trevok_test::TempDirectory dir("sticky");
+  const fs::path theirs = dir.Path() / "theirs.bin";
+  trevok_test::WriteHostFile(theirs, "theirs");
+  ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
+  ASSERT_EQ(chown(theirs.c_str(), 65533, 65533), 0);
+  ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+  const auto asNobody = [](const std::function<int()> &call) {
+    return InChild([&] { return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+                                        setresuid(65534, 65534, 65534) == 0
+                                    ? call()
+                                    : 100; });
+  };
+  EXPECT_EQ(asNobody([&] { return ReplaceWholeFile(theirs, AsBytes("mine")); }), EPERM);
+  EXPECT_EQ(asNobody([&] {
+              try {
+                CheckOutputFile(theirs);
+              } catch (const InputFileError &error) {
+                return std::string(error.what()) == theirs.string() + ": cannot be written (Operation not permitted)" ? 0 : 1;
+              }
+              return 2;
+            }),
+            0);
+  EXPECT_EQ(trevok_test::ReadHostFile(theirs), "theirs");
+}
+
+// The file a name or a chain of links leads to is written, a new one too, the
+// links staying links; a relative target is taken from its link's folder; a
+// name as long as the file system takes is written (the temporary's name
+// does not grow with it). Nothing else is left in the folder.
+TEST(OutputFile, WritesTheFileANameOrLinkLeadsTo) {
+  const std::string longName(255, 'n');
+  const struct {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> links;  // link, target
+    std::string out;
+    std::string written;
+  } cases[] = {
+      {"an existing file", {}, "data/old.bin", "data/old.bin"},
+      {"a new file", {}, "new.bin", "new.bin"},
+      {"a name of 255 characters", {}, longName, longName},
+      {"a link to an existing file", {{"link.bin", "data/old.bin"}}, "link.bin", "data/old.bin"},
+      {"a dangling link", {{"link.bin", "data/target.bin"}}, "link.bin", "data/target.bin"},
+      {"a chain of relative links",
+       {{"link.bin", "links/second.bin"}, {"links/second.bin", "../data/target.bin"}},
+       "link.bin",
+       "data/target.bin"},
+  };
+  const std::string bytes(3000, 'w');
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const trevok_test::TempDirectory dir(c.what);
+    trevok_test::WriteHostFile(dir.Path() / "data" / "old.bin", "old");
+    fs::create_directory(dir.Path() / "links");
+    for (const auto &[link, target] : c.links) fs::create_symlink(target, dir.Path() / link);
+    std::set<std::string> expected = NamesIn(dir.Path());
+    expected.insert(c.written);
+
+    EXPECT_NO_THROW(CheckOutputFile(dir.Path() / c.out));
+    ASSERT_EQ(ReplaceWholeFile(dir.Path() / c.out, AsBytes(bytes)), 0);
+    EXPECT_EQ(trevok_test::ReadHostFile(dir.Path() / c.written), bytes);
+    for (const auto &[link, target] : c.links) EXPECT_TRUE(fs::is_symlink(dir.Path() / link)) << link;
+    EXPECT_EQ(NamesIn(dir.Path()), expected);
+  }
+}
+
+// A failure after the temporary was made (a file-size limit cutting the
+// write short, a rename the system refuses) returns the errno and leaves OUT
+// as it was and nothing behind. The write runs in a child with SIGXFSZ at
+// its default, which would kill it were the signal not ignored.
+TEST(OutputFile, FailsAfterTheTemporaryExistsLeavingAllAsItWas) {
+  const struct {
+    const char *what;
+    const char *old;  // OUT's contents; nullptr: a folder with a file in it
+    rlim_t limit;     // RLIM_INFINITY: none
+    int error;
+  } cases[] = {
+      {"file-size limit, existing OUT", "old", 1000, EFBIG},
+      {"file-size limit, new OUT", "", 1000, EFBIG},
+      {"rename onto a folder", nullptr, RLIM_INFINITY, EISDIR},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const trevok_test::TempDirectory dir(c.what);
+    const fs::path out = dir.Path() / "out.bin";
+    if (c.old == nullptr)
+      trevok_test::WriteHostFile(out / "inside.bin", "inside");
+    else if (*c.old != '\0')
+      trevok_test::WriteHostFile(out, c.old);
+    const std::set<std::string> before = NamesIn(dir.Path());
+
+    EXPECT_EQ(InChild([&] {
+                signal(SIGXFSZ, SIG_DFL);
+                struct rlimit limit {};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = c.limit;
+                setrlimit(RLIMIT_FSIZE, &limit);
+                return ReplaceWholeFile(out, AsBytes(std::string(5000, 'n')));
+              }),
+              c.error);
+    EXPECT_EQ(NamesIn(dir.Path()), before);
+    if (c.old == nullptr)
+      EXPECT_EQ(trevok_test::ReadHostFile(out / "inside.bin"), "inside");
+    else if (*c.old != '\0')
+      EXPECT_EQ(trevok_test::ReadHostFile(out), c.old);
+  }
+}
+
+// An existing file keeps its permission bits (root may replace a read-only
+// one); a new one gets what the umask leaves of rw-rw-rw-.
+TEST(OutputFile, GivesTheNewFileTheOldOnesPermissions) {
+  const struct {
+    const char *what;
+    mode_t old;  // 0: no file yet
+    mode_t mask;
+    mode_t expected;
+  } cases[] = {
+      {"private", 0640, 022, 0640},   {"read-only", 0444, 022, 0444}, {"executable", 0755, 077, 0755},
+      {"new, umask 022", 0, 022, 0644}, {"new, umask 027", 0, 027, 0640},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const trevok_test::TempDirectory dir(c.what);
+    const fs::path out = dir.Path() / "out.bin";
+    if (c.old != 0) {
+      trevok_test::WriteHostFile(out, "old");
+      ASSERT_EQ(chmod(out.c_str(), c.old), 0);
+    }
+    const Umask mask(c.mask);
+    ASSERT_EQ(ReplaceWholeFile(out, AsBytes("new")), 0);
+    struct stat status {};
+    ASSERT_EQ(stat(out.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, c.expected);
+    EXPECT_EQ(trevok_test::ReadHostFile(out), "new");
+  }
+}
+
+// Root replacing another user's file gives it back to that user and group.
+TEST(OutputFile, KeepsTheOwnerOfTheFileItReplaces) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const trevok_test::TempDirectory dir("owner");
+  const fs::path out = dir.Path() / "out.bin";
+  trevok_test::WriteHostFile(out, "old");
+  ASSERT_EQ(chown(out.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  ASSERT_EQ(ReplaceWholeFile(out, AsBytes("new")), 0);
+  struct stat status {};
+  ASSERT_EQ(stat(out.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 65534u);
+  EXPECT_EQ(status.st_gid, 65534u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(trevok_test::ReadHostFile(out), "new");
+}
+
+}  // namespace
