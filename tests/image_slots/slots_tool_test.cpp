@@ -1,12 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +51,16 @@ class SlotsTool : public ::testing::Test {
     fs::resize_file(path(name), size);
   }
 
+  // Every name under the test directory: a run leaves no file behind (its
+  // temporary, whatever it is called) unless it writes OUT.
+  std::set<fs::path> listing() const {
+    std::set<fs::path> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
+      names.insert(entry.path().lexically_relative(dir_));
+    }
+    return names;
+  }
+
   Bytes read(const std::string& name) const {
     std::ifstream in(path(name), std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -53,6 +69,42 @@ class SlotsTool : public ::testing::Test {
   // Runs the tool; names ending in ".efi" or ".bin" (also after "--SLOT=")
   // are taken as files in the test directory.
   int run(const std::vector<std::string>& args) {
+    const std::vector<std::string> owned = inDirectory(args);
+    const std::vector<std::string_view> views(owned.begin(), owned.end());
+    out_.str("");
+    err_.str("");
+    return runSlotsTool(views, out_, err_);
+  }
+
+  // The same in a child process whose files may grow to `maxFileBytes` only,
+  // so that the write of OUT fails part way; its exit status, and its
+  // standard error in err_.
+  int runWithFileSizeLimit(const std::vector<std::string>& args, rlim_t maxFileBytes) {
+    int errors[2];
+    if (pipe(errors) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+      close(errors[0]);
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+      const rlimit limit{maxFileBytes, maxFileBytes};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const int code = run(args);
+      const std::string text = err_.str();
+      (void)!::write(errors[1], text.data(), text.size());
+      _exit(code);
+    }
+    close(errors[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    close(errors[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    err_.str(text);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::vector<std::string> inDirectory(const std::vector<std::string>& args) const {
     std::vector<std::string> owned;
     for (const std::string& a : args) {
       const bool isFile = a.ends_with(".efi") || a.ends_with(".bin");
@@ -65,10 +117,7 @@ class SlotsTool : public ::testing::Test {
         owned.push_back(path(a));
       }
     }
-    const std::vector<std::string_view> views(owned.begin(), owned.end());
-    out_.str("");
-    err_.str("");
-    return runSlotsTool(views, out_, err_);
+    return owned;
   }
 
   fs::path dir_;
@@ -111,15 +160,14 @@ TEST_F(SlotsTool, FillsOmitsAndReservesRoom) {
 
 TEST_F(SlotsTool, RewritesAFileInPlace) {
   write("ini.bin", Bytes(10, 'i'));
+  const std::set<fs::path> before = listing();
   ASSERT_EQ(run({"in.efi", "in.efi", "--ini", "ini.bin"}), 0) << err_.str();
+  EXPECT_EQ(listing(), before);
   const Bytes out = read("in.efi");
   EXPECT_EQ(parsePe(out).file.NumberOfSections, 2);
   const std::vector<FoundSlot> found = scanSlotArea(slotSectionBytes(out));
   ASSERT_EQ(found.size(), kSlotCount);
   EXPECT_EQ(found[1].dataSize, 10u);
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_)) {
-    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
-  }
 }
 
 TEST_F(SlotsTool, HelpListsEverySlot) {
@@ -208,6 +256,7 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
       // An OUT that cannot be replaced is refused before any input is read.
       {{"missing.efi", "outdir.efi"}, 2, path("outdir.efi") + ": is a directory, not a file"},
   };
+  const std::set<fs::path> before = listing();
   for (const Case& c : cases) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
@@ -218,9 +267,7 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
     EXPECT_EQ(read("out.efi"), (Bytes{1, 2, 3}));
   }
   EXPECT_FALSE(fs::exists(path("new.efi")));
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
-    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
-  }
+  EXPECT_EQ(listing(), before);
 }
 
 // OUT is checked before anything is read or written: what is not a regular
@@ -257,6 +304,7 @@ TEST_F(SlotsTool, RefusesAnOutputItMustNotReplaceAndKeepsTheInputWhole) {
       {{"in.efi", "in.efi", "--room", "bios=4", "--bios", "big.bin"}, 2,
        "slot $_TREVOK_BIOSIMG: room of 4 bytes is smaller than its data (100 bytes)"},
   };
+  const std::set<fs::path> before = listing();
   for (const Case& c : cases) {
     std::string joined;
     for (const std::string& a : c.args) joined += a + " ";
@@ -269,8 +317,50 @@ TEST_F(SlotsTool, RefusesAnOutputItMustNotReplaceAndKeepsTheInputWhole) {
     EXPECT_TRUE(fs::is_symlink(path("link.efi")));
   }
   EXPECT_FALSE(fs::exists(path("nodir")));
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
-    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+  EXPECT_EQ(listing(), before);
+}
+
+// A write that fails part way (the file size limit reached) leaves OUT as it
+// was and no file of any name beside it: the temporary is removed again.
+TEST_F(SlotsTool, AFailedWriteLeavesTheOutputAndTheFolderAsTheyWere) {
+  write("bios.bin", Bytes(256 * 1024, 0xB1));
+  write("out.efi", Bytes{1, 2, 3});
+  const std::set<fs::path> before = listing();
+  EXPECT_EQ(runWithFileSizeLimit({"in.efi", "out.efi", "--bios", "bios.bin"}, 64 * 1024), 1);
+  EXPECT_EQ(err_.str(), "trevok-slots: " + path("out.efi") + ": cannot be written (File too large)\n");
+  EXPECT_EQ(read("out.efi"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(listing(), before);
+}
+
+// OUT may be IN, by any name, but never a slot's FILE: that is refused before
+// anything is read or written, naming both, and the FILE stays as it was.
+TEST_F(SlotsTool, RefusesAnOutputThatIsASlotFileButTakesIn) {
+  write("bios.bin", Bytes(100, 'b'));
+  fs::create_symlink("bios.bin", path("biossym.bin"));
+  fs::create_hard_link(path("bios.bin"), path("bioshard.bin"));
+  fs::create_symlink("in.efi", path("insym.efi"));
+  fs::create_hard_link(path("in.efi"), path("inhard.efi"));
+  // Long ago, so that any write would show in the time.
+  const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(path("bios.bin"), old);
+  for (const char* out : {"bios.bin", "biossym.bin", "bioshard.bin"}) {
+    SCOPED_TRACE(out);
+    EXPECT_EQ(run({"in.efi", out, "--bios", "bios.bin"}), 2);
+    EXPECT_EQ(err_.str(), "trevok-slots: " + path(out) + ": is also the input of --bios (" + path("bios.bin") +
+                              "); give another OUT.efi\n");
+    EXPECT_EQ(read("bios.bin"), Bytes(100, 'b'));
+    EXPECT_EQ(fs::last_write_time(path("bios.bin")), old);
+  }
+  // The other way round: the FILE is a link to OUT.
+  EXPECT_EQ(run({"in.efi", "bios.bin", "--ini", "bioshard.bin"}), 2);
+  EXPECT_THAT(err_.str(), HasSubstr("is also the input of --ini (" + path("bioshard.bin") + ")"));
+
+  for (const char* out : {"in.efi", "insym.efi", "inhard.efi"}) {
+    SCOPED_TRACE(out);
+    ASSERT_EQ(run({"in.efi", out, "--bios", "bios.bin"}), 0) << err_.str();
+    const std::vector<FoundSlot> found = scanSlotArea(slotSectionBytes(read("in.efi")));
+    ASSERT_NE(findSlot(found, SlotId::Bios), nullptr);
+    EXPECT_EQ(findSlot(found, SlotId::Bios)->dataSize, 100u);
   }
 }
 

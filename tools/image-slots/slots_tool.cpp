@@ -11,6 +11,7 @@
 #include "image_slots/pe_image.h"
 #include "input_files/input_files.h"
 #include "input_files/output_file.h"
+#include "input_files/same_file.h"
 
 namespace image_slots {
 namespace {
@@ -56,7 +57,8 @@ void printUsage(std::ostream& out) {
       << "\n"
       << "Writes OUT.efi: the driver IN.efi with its image slots as a last section.\n"
       << "Every slot is present and empty unless an option says otherwise; a slot\n"
-      << "section already in IN.efi is replaced. IN and OUT may be the same file.\n"
+      << "section already in IN.efi is replaced. IN and OUT may be the same file;\n"
+      << "OUT.efi is none of the FILEs (refused, also through a link).\n"
       << "\n"
       << "  --SLOT FILE         put the bytes of FILE into the slot (a regular file\n"
       << "                      of at most " << slotMiB << ")\n"
@@ -191,6 +193,14 @@ int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std:
       input_files::CheckOutputFile(outPath);
     } catch (const input_files::InputFileError& e) {
       throw OutputError(e.what());
+    }
+    // OUT may be IN (the driver updated in place), but no slot's FILE, which
+    // the write would replace.
+    for (const SlotFile& file : request.slotFiles) {
+      if (input_files::IsSameFile(outPath, file.path)) {
+        throw OutputError(outPath + ": is also the input of --" + std::string(slotInfo(file.id).name) + " (" +
+                          file.path + "); give another OUT.efi");
+      }
     }
     // Each file is checked (regular, its size within the limit) before it is
     // read; a refusal is in the shared reader's words, as the other tools give it.

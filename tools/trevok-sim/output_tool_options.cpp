@@ -5,6 +5,7 @@
 
 #include "input_files/input_files.h"
 #include "input_files/output_file.h"
+#include "input_files/same_file.h"
 #include "usage_lines.h"
 
 namespace simtool {
@@ -31,6 +32,23 @@ struct Given {
   const OutputToolOption *option;
   std::string value;
 };
+
+// The file the option reads, if its value names one.
+std::optional<std::string> FileRead(const Given &given) {
+  switch (given.option->reads) {
+    case ReadsFile::none:
+      return std::nullopt;
+    case ReadsFile::wholeValue:
+      return given.value;
+    case ReadsFile::afterTheName: {
+      // Without '=' the value is refused when the option is applied.
+      const size_t equals = given.value.find('=');
+      if (equals == std::string::npos) return std::nullopt;
+      return given.value.substr(equals + 1);
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -79,8 +97,16 @@ OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &optio
   if (output->empty()) throw CommandLineError("\"\": empty file name for OUTPUT");
   // Refused before any input is read: not a regular file, or not writable.
   input_files::CheckOutputFile(*output);
+  for (const Given &g : given)
+    if (const std::optional<std::string> file = FileRead(g))
+      RefuseOutputThatIsInput(*output, *file, std::string(g.option->name) + " (" + g.value + ")");
   for (const Given &g : given) g.option->apply(g.value);
   return {.help = false, .output = *output};
+}
+
+void RefuseOutputThatIsInput(const std::string &output, const std::filesystem::path &input, const std::string &what) {
+  if (input_files::IsSameFile(output, input))
+    throw CommandLineError(output + ": is also the input of " + what + "; give another OUTPUT");
 }
 
 std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options,

@@ -2,10 +2,12 @@
 // trevok-sample-rom): options from a table, in any order around one OUTPUT.
 // The whole line is checked before any option is applied, so a misspelt word
 // is refused before a file is read, and nothing is written unless the line
-// was right.
+// was right. OUTPUT is never one of the files the options read: a run must
+// not destroy its own input.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,12 +22,20 @@ class CommandLineError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Which part of an option's value names a file the option reads.
+enum class ReadsFile {
+  none,
+  wholeValue,    // "--ini FILE"
+  afterTheName,  // "--image NAME=FILE"
+};
+
 struct OutputToolOption {
   std::string_view name;   // "--image"
   std::string_view value;  // what it takes, as the usage names it ("NAME=FILE"); empty: no value
   std::string help;        // broken to fit 80 columns; a '\n' starts a new line
   // Takes the value; throws (CommandLineError or a file error) for a bad one.
   std::function<void(const std::string &value)> apply;
+  ReadsFile reads = ReadsFile::none;
 };
 
 struct OutputToolRequest {
@@ -41,10 +51,15 @@ struct OutputToolRequest {
 // the options, for an OUTPUT that begins with '-'. A value that is itself one
 // of the table's words ("--ini --image ...") counts as missing. An OUTPUT that
 // could not be replaced (input_files::CheckOutputFile: not a regular file, not
-// writable, or in a folder that is not) is refused before any option is
-// applied.
+// writable, or in a folder that is not), or that is a file an option reads
+// (RefuseOutputThatIsInput), is refused before any option is applied.
 OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &options,
                                       const std::vector<std::string> &arguments);
+
+// Throws CommandLineError "OUTPUT: is also the input of WHAT; give another
+// OUTPUT" when OUTPUT and input are one file (input_files::IsSameFile: by
+// path, symbolic link or hard link).
+void RefuseOutputThatIsInput(const std::string &output, const std::filesystem::path &input, const std::string &what);
 
 // head, then a line per option and one for -h, --help, then tail.
 std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options, std::string_view tail);

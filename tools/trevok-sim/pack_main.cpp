@@ -1,6 +1,7 @@
 // trevok-pack: appends the packs of a packaged update to a copy of a
 // front-end file: its BIOS images, the platform.ini text, default arguments,
 // allowed options and resource files, in the records the driver looks for.
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -29,8 +30,9 @@ std::string Tail() {
          std::to_string(image_slots::kMaxSlotBytes >> 20) +
          " MiB\n"
          "(the largest flash). A NAME is a plain file name of at most 47 characters\n"
-         "(letters, digits, '.', '_', '-'). Exit status 0 when OUTPUT was written, 2 for\n"
-         "a bad option or file (nothing is written then).\n";
+         "(letters, digits, '.', '_', '-'), and two images, or two resources, never\n"
+         "share one (ignoring case). OUTPUT is none of the FILEs. Exit status 0 when\n"
+         "OUTPUT was written, 2 for a bad option or file (nothing is written then).\n";
 }
 
 // The front end's file, settings and resources are at most what a front
@@ -54,45 +56,59 @@ class PackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "NAME=FILE" read into name and data, a file of at most maxBytes.
-void ReadNamedFile(const std::string &value, uint64_t maxBytes, std::string &name, image_builders::Bytes &data) {
+// The driver finds an image or a resource by its name ignoring case.
+bool SameName(const std::string &a, const std::string &b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::ranges::equal(a, b, {}, lower, lower);
+}
+
+// "NAME=FILE" read into a new pack of the list, a file of at most maxBytes.
+// A name the list already holds is refused before its file is read: the
+// driver would only ever find the first of the two.
+template <class Pack>
+Pack &AddNamedPack(std::vector<Pack> &packs, const char *kind, const std::string &value, uint64_t maxBytes) {
   const size_t equals = value.find('=');
   if (equals == std::string::npos) throw PackError(value + ": expected NAME=FILE");
-  name = value.substr(0, equals);
-  if (!IsPlainName(name)) throw PackError(name + ": not a plain file name of at most 47 characters");
-  data = input_files::ReadInputFile(value.substr(equals + 1), maxBytes);
+  Pack pack;
+  pack.name = value.substr(0, equals);
+  if (!IsPlainName(pack.name)) throw PackError(pack.name + ": not a plain file name of at most 47 characters");
+  for (const Pack &given : packs)
+    if (SameName(given.name, pack.name))
+      throw PackError(pack.name + ": " + kind + " of that name is given already (" + given.name +
+                      "; the driver takes names ignoring case)");
+  pack.data = input_files::ReadInputFile(value.substr(equals + 1), maxBytes);
+  packs.push_back(std::move(pack));
+  return packs.back();
 }
 
 // The options, each read into the package.
 std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &package) {
   return {
       {"--front-end", "FILE", "the front end's file (default: 512 bytes of filler)",
-       [&package](const std::string &v) { package.program = input_files::ReadInputFile(v, kMaxInputBytes); }},
+       [&package](const std::string &v) { package.program = input_files::ReadInputFile(v, kMaxInputBytes); },
+       simtool::ReadsFile::wholeValue},
       {"--image", "NAME=FILE",
        "a BIOS image by its name in the package; the first is the one flashed without [MULTI_FD] (repeatable)",
        [&package](const std::string &v) {
-         image_builders::PackedImage image;
          // The whole ROM of a flash: one too large is refused as the reader
          // refuses any file, with the slot's limit; an empty one is no image.
-         ReadNamedFile(v, image_slots::kMaxSlotBytes, image.name, image.data);
-         if (image.data.empty()) throw PackError(v.substr(v.find('=') + 1) + ": is empty, not a BIOS image");
-         package.images.push_back(std::move(image));
-       }},
+         if (AddNamedPack(package.images, "an image", v, image_slots::kMaxSlotBytes).data.empty())
+           throw PackError(v.substr(v.find('=') + 1) + ": is empty, not a BIOS image");
+       },
+       simtool::ReadsFile::afterTheName},
       {"--ini", "FILE", "the package's platform.ini",
        [&package](const std::string &v) {
          const image_builders::Bytes text = input_files::ReadInputFile(v, kMaxInputBytes);
          package.ini = std::string(text.begin(), text.end());
-       }},
+       },
+       simtool::ReadsFile::wholeValue},
       {"--default-args", "TEXT", "options the driver adds to every run",
        [&package](const std::string &v) { package.defaultArguments = v; }},
       {"--allowed", "TEXT", "the options a user may give (none without it)",
        [&package](const std::string &v) { package.allowedOptions = v; }},
       {"--resource", "NAME=FILE", "a file the driver may write out by name (repeatable)",
-       [&package](const std::string &v) {
-         image_builders::PackedResource resource;
-         ReadNamedFile(v, kMaxInputBytes, resource.name, resource.data);
-         package.resources.push_back(std::move(resource));
-       }},
+       [&package](const std::string &v) { AddNamedPack(package.resources, "a resource", v, kMaxInputBytes); },
+       simtool::ReadsFile::afterTheName},
   };
 }
 

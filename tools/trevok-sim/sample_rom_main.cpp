@@ -1,11 +1,15 @@
 // trevok-sample-rom: writes a sample BIOS image for a simulated board.
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "board_profile.h"
+#include "input_files/input_files.h"
 #include "output_tool_options.h"
+#include "profile_json.h"
 #include "sample_rom.h"
 
 namespace {
@@ -21,8 +25,9 @@ constexpr const char *kHead =
 
 constexpr const char *kTail =
     "\n"
-    "TEXT is printable ASCII. Exit status 0 when OUTPUT was written, 2 for a bad\n"
-    "option, profile or file (nothing is written then).\n";
+    "TEXT is printable ASCII. OUTPUT is neither the profile nor a file it names.\n"
+    "Exit status 0 when OUTPUT was written, 2 for a bad option, profile or file\n"
+    "(nothing is written then).\n";
 
 // A --version or --model text that goes into the BVDT table as given.
 std::string CheckedText(std::string_view option, const simtool::BvdtField &field, std::string_view byDefault,
@@ -35,18 +40,38 @@ std::string CheckedText(std::string_view option, const simtool::BvdtField &field
   return text;
 }
 
+// The profile's flash.contents file, which loading the profile reads, is no
+// more OUTPUT than the profile itself; refused before it is read. A text that
+// is no profile passes here: the loader says what is wrong with it.
+void RefuseOutputNamedByProfile(const std::string &output, const std::string &profile) {
+  std::optional<simtool::Json> json;
+  try {
+    const std::vector<uint8_t> bytes = input_files::ReadInputFile(profile, simtool::kMaxProfileBytes);
+    json = simtool::ParseProfileJson(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+  } catch (const std::runtime_error &) {
+    return;
+  }
+  const simtool::Json *flash = json->is_object() && json->contains("flash") ? &(*json)["flash"] : nullptr;
+  if (flash == nullptr || !flash->is_object() || !flash->contains("contents")) return;
+  const simtool::Json &contents = (*flash)["contents"];
+  if (!contents.is_string() || contents.get<std::string>().empty()) return;
+  // Relative to the profile's folder, as the loader takes it.
+  const std::filesystem::path file = std::filesystem::path(profile).parent_path() / contents.get<std::string>();
+  simtool::RefuseOutputThatIsInput(output, file, "flash.contents in --board " + profile + " (" + file.string() + ")");
+}
+
 std::string AtMost(const simtool::BvdtField &field) { return "at most " + std::to_string(field.width) + " characters"; }
 
 }  // namespace
 
 int main(int argc, char **argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  simtool::BoardProfile profile;
+  std::optional<std::string> board;
   simtool::SampleRomOptions options;
   bool capsule = false;
   const std::vector<simtool::OutputToolOption> table = {
       {"--board", "FILE", "the board's profile (JSON)",
-       [&](const std::string &v) { profile = simtool::LoadBoardProfile(v); }},
+       [&](const std::string &v) { board = v; }, simtool::ReadsFile::wholeValue},
       {"--version", "TEXT", "the BIOS version in the BVDT table, " + AtMost(simtool::kBvdtVersion),
        [&](const std::string &v) {
          options.version = CheckedText("--version", simtool::kBvdtVersion, simtool::SampleRomOptions().version, v);
@@ -63,6 +88,11 @@ int main(int argc, char **argv) {
     if (request.help) {
       std::fputs(simtool::OutputToolUsage(kHead, table, kTail).c_str(), stdout);
       return 0;
+    }
+    simtool::BoardProfile profile;
+    if (board) {
+      RefuseOutputNamedByProfile(request.output, *board);
+      profile = simtool::LoadBoardProfile(*board);
     }
     std::vector<uint8_t> rom = simtool::BuildSampleRom(profile.board, options);
     if (capsule) rom = simtool::BuildSampleCapsule(rom, "; the capsule's settings: the defaults\r\n");
