@@ -43,10 +43,11 @@ struct Attributes {
 };
 
 // An existing file's permission bits and owner, or the permissions any new
-// file gets.
+// file gets (also in place of anything but a regular file: a link put there
+// meanwhile has rwxrwxrwx).
 Attributes AttributesFor(int folder, const std::string &name) {
   struct stat status {};
-  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0)
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
     return {status.st_mode & 0777, std::pair(status.st_uid, status.st_gid)};
   const mode_t mask = umask(0);
   umask(mask);
