@@ -419,6 +419,7 @@ TEST_F(SlotsTool, HelpFitsEightyColumnsAndStatesTheExitCodes) {
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   EXPECT_THAT(out_.str(), HasSubstr("Exit status: 0 when OUT.efi was written; 1 when"));
   EXPECT_THAT(out_.str(), HasSubstr("2 for a wrong command line or an OUT.efi"));
+  EXPECT_THAT(out_.str(), HasSubstr("IN and OUT may be the same file;\nOUT.efi is none of the FILEs"));
 }
 
 }  // namespace

@@ -398,16 +398,17 @@ TEST_F(TrevokSimCommand, RefusesAFileTooLargeForItsUseWithThatUsesLimit) {
   }
 }
 
-// Every --help keeps within 80 columns, and names the 128 MiB limit the
-// refusals above apply.
+// Every --help keeps within 80 columns, and names a refusal of its tool: the
+// 128 MiB limit above, or an OUTPUT that is one of the inputs.
 TEST_F(TrevokSimCommand, EveryHelpKeepsWithin80Columns) {
   struct Case {
-    std::string program, limit;
+    std::string program, refusal;
   };
   const Case cases[] = {
       {TREVOK_SIM_EXE, "A slot file (--bios, --ini, --slot) holds at most 128 MiB."},
       {TREVOK_PACK_EXE, "an image is not empty and at most 128 MiB"},
-      {TREVOK_SAMPLE_ROM_EXE, ""},
+      {TREVOK_PACK_EXE, "OUTPUT is none of the FILEs."},
+      {TREVOK_SAMPLE_ROM_EXE, "OUTPUT is neither the profile nor a file it names."},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.program);
@@ -415,7 +416,7 @@ TEST_F(TrevokSimCommand, EveryHelpKeepsWithin80Columns) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("usage: "));
     EXPECT_THAT(WiderThan80(help.out), testing::IsEmpty());
-    EXPECT_THAT(help.out, HasSubstr(c.limit));
+    EXPECT_THAT(help.out, HasSubstr(c.refusal));
   }
 }
 
@@ -666,6 +667,12 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
       // An image with nothing in it.
       {TREVOK_PACK_EXE, "--image BIOS.bin=" + empty + " " + output,
        "trevok-pack: " + empty + ": is empty, not a BIOS image"},
+      // Two packs the driver takes for one: it compares names ignoring case.
+      {TREVOK_PACK_EXE, "--image BIOS.bin=" + ini + " --image bios.BIN=" + ini + " " + output,
+       "trevok-pack: bios.BIN: an image of that name is given already (BIOS.bin; the driver takes names ignoring "
+       "case)"},
+      {TREVOK_PACK_EXE, "--resource r.txt=" + ini + " --resource R.TXT=" + ini + " " + output,
+       "trevok-pack: R.TXT: a resource of that name is given already (r.txt;"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -674,6 +681,56 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
     EXPECT_THAT(outcome.err, HasSubstr(c.message));
     EXPECT_EQ(outcome.out, "");
     EXPECT_FALSE(fs::exists(output));
+  }
+}
+
+// An OUTPUT that is one of the tool's inputs, by its path, a symbolic link
+// or a hard link, is refused before anything is read or written, naming both
+// (a missing file given first goes unmentioned); the input stays as it was,
+// its time included.
+TEST_F(TrevokSimCommand, PackAndSampleRomRefuseAnOutputThatIsOneOfTheirInputs) {
+  const fs::path dir = dir_.Path();
+  const std::string missing = "--ini " + (dir / "missing.ini").string() + " ";
+  const auto file = [&dir](const std::string &name, const std::string &content) {
+    trevok_test::WriteHostFile(dir / name, content);
+    // Long ago, so that any write would show in the time.
+    fs::last_write_time(dir / name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    return (dir / name).string();
+  };
+  const std::string image = file("BIOS.bin", "image"), frontEnd = file("front.efi", "code"),
+                    ini = file("pack.ini", "[x]\n"), resource = file("logo.bmp", "BM"), profile = file("board.json", "{}"),
+                    contents = file("flash.bin", "flash"),
+                    withContents = file("contents.json", R"({"flash": {"contents": "flash.bin"}})");
+  struct Input {
+    std::string program, arguments, file, named;  // named: how the refusal names the input
+  };
+  const Input inputs[] = {
+      {TREVOK_PACK_EXE, missing + "--image BIOS.bin=" + image, image, "--image (BIOS.bin=" + image + ")"},
+      {TREVOK_PACK_EXE, missing + "--front-end " + frontEnd, frontEnd, "--front-end (" + frontEnd + ")"},
+      {TREVOK_PACK_EXE, "--ini " + ini, ini, "--ini (" + ini + ")"},
+      {TREVOK_PACK_EXE, missing + "--resource logo.bmp=" + resource, resource, "--resource (logo.bmp=" + resource + ")"},
+      {TREVOK_SAMPLE_ROM_EXE, "--board " + profile, profile, "--board (" + profile + ")"},
+      {TREVOK_SAMPLE_ROM_EXE, "--board " + withContents, contents,
+       "flash.contents in --board " + withContents + " (" + contents + ")"},
+  };
+  const std::string symbolic = (dir / "symbolic").string(), hard = (dir / "hard").string();
+  for (const Input &input : inputs) {
+    const std::string bytes = Read(input.file);
+    const fs::file_time_type time = fs::last_write_time(input.file);
+    fs::create_symlink(input.file, symbolic);
+    fs::create_hard_link(input.file, hard);
+    for (const std::string &output : {input.file, symbolic, hard}) {
+      SCOPED_TRACE(input.arguments + " " + output);
+      const Outcome outcome = Run(input.program, input.arguments + " " + output);
+      EXPECT_EQ(outcome.exitCode, 2);
+      EXPECT_EQ(outcome.err, fs::path(input.program).filename().string() + ": " + output +
+                                 ": is also the input of " + input.named + "; give another OUTPUT\n");
+      EXPECT_EQ(outcome.out, "");
+      EXPECT_EQ(Read(input.file), bytes);
+      EXPECT_EQ(fs::last_write_time(input.file), time);
+    }
+    fs::remove(symbolic);
+    fs::remove(hard);
   }
 }
 
