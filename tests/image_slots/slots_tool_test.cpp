@@ -96,7 +96,9 @@ class SlotsTool : public ::testing::Test {
     close(errors[1]);
     std::string text;
     char buffer[512];
-    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
     close(errors[0]);
     int status = 0;
     waitpid(child, &status, 0);

@@ -698,8 +698,8 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseAnOutputThatIsOneOfTheirInputs) {
     return (dir / name).string();
   };
   const std::string image = file("BIOS.bin", "image"), frontEnd = file("front.efi", "code"),
-                    ini = file("pack.ini", "[x]\n"), resource = file("logo.bmp", "BM"), profile = file("board.json", "{}"),
-                    contents = file("flash.bin", "flash"),
+                    ini = file("pack.ini", "[x]\n"), resource = file("logo.bmp", "BM"),
+                    profile = file("board.json", "{}"), contents = file("flash.bin", "flash"),
                     withContents = file("contents.json", R"({"flash": {"contents": "flash.bin"}})");
   struct Input {
     std::string program, arguments, file, named;  // named: how the refusal names the input
@@ -708,7 +708,8 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseAnOutputThatIsOneOfTheirInputs) {
       {TREVOK_PACK_EXE, missing + "--image BIOS.bin=" + image, image, "--image (BIOS.bin=" + image + ")"},
       {TREVOK_PACK_EXE, missing + "--front-end " + frontEnd, frontEnd, "--front-end (" + frontEnd + ")"},
       {TREVOK_PACK_EXE, "--ini " + ini, ini, "--ini (" + ini + ")"},
-      {TREVOK_PACK_EXE, missing + "--resource logo.bmp=" + resource, resource, "--resource (logo.bmp=" + resource + ")"},
+      {TREVOK_PACK_EXE, missing + "--resource logo.bmp=" + resource, resource,
+       "--resource (logo.bmp=" + resource + ")"},
       {TREVOK_SAMPLE_ROM_EXE, "--board " + profile, profile, "--board (" + profile + ")"},
       {TREVOK_SAMPLE_ROM_EXE, "--board " + withContents, contents,
        "flash.contents in --board " + withContents + " (" + contents + ")"},
