@@ -36,11 +36,30 @@ TEST(RunSummary, BlockReadsAfterAWriteAreVerifies) {
   EXPECT_EQ(activity.reads, 5u);
   EXPECT_EQ(activity.readBytes, 5u * kBlock);
   EXPECT_EQ(activity.verifies, 2u);
+  EXPECT_EQ(activity.verifyBytes, 2u * kBlock);
   EXPECT_EQ(activity.writes, 2u);
   EXPECT_EQ(activity.blocksWritten, 1u);
   EXPECT_EQ(activity.writeBytes, 2u * kBlock);
   EXPECT_EQ(activity.declinedWrites, 1u);
   EXPECT_EQ(activity.failedCalls, 1u);
+}
+
+// Each count on the flash lines goes with the bytes of the same calls: the
+// verifies are no compares.
+TEST(RunSummary, TheFlashLinesCountsAndBytesDescribeTheSameCalls) {
+  sim::Board board;
+  simtool::RunRecord record;
+  record.board = &board;
+  record.calls = {Call(0x14, kBlock, kA), Call(0x14, kBlock, kB), Call(0x15, kBlock, kB), Call(0x14, kBlock, kB),
+                  Call(0x14, kBlock, kC), Call(0x15, kBlock, kC), Call(0x14, kBlock, kC)};
+  const std::string summary = simtool::FormatSummary(record);
+  EXPECT_NE(summary.find("flash       3 block reads (compare or read): " + std::to_string(3 * kBlock) + " bytes\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("            2 block writes to 2 blocks, " + std::to_string(2 * kBlock) + " bytes written\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("            2 blocks verified (read back after a write)\n"), std::string::npos) << summary;
 }
 
 TEST(RunSummary, SequenceShowsHookPointsCountsRepeatsAndFoldsBlockWork) {

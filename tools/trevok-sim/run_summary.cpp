@@ -195,7 +195,10 @@ FlashActivity FlashActivityOf(const std::vector<sim::ZentiCall> &calls) {
       }
       ++activity.reads;
       activity.readBytes += size;
-      if (justWritten[address]) ++activity.verifies;
+      if (justWritten[address]) {
+        ++activity.verifies;
+        activity.verifyBytes += size;
+      }
       justWritten[address] = false;
     } else {
       if (status == kStatusDeclined) {
@@ -357,8 +360,10 @@ std::string FormatSummary(const RunRecord &record) {
   if (flash.reads + flash.writes + flash.declinedWrites + flash.failedCalls == 0) {
     Line(out, "flash", "nothing read or written");
   } else {
+    // Each count with the bytes of its own calls: the verifies are counted
+    // on a line of their own.
     Line(out, "flash", std::to_string(flash.reads - flash.verifies) + " block reads (compare or read): " +
-                           SizeText(flash.readBytes));
+                           SizeText(flash.readBytes - flash.verifyBytes));
     Line(out, "", std::to_string(flash.writes) + " block writes to " + std::to_string(flash.blocksWritten) +
                       " blocks, " + SizeText(flash.writeBytes) + " written");
     Line(out, "", std::to_string(flash.verifies) + " blocks verified (read back after a write)");

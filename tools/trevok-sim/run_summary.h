@@ -69,8 +69,8 @@ BlockDifference DifferenceOf(const sim::FlashRom &flash, const std::vector<uint8
 // The 14h and 15h calls as block operations: a read of a block the run has
 // just written is a verify, any other read a compare (or plain read).
 struct FlashActivity {
-  uint64_t reads = 0, readBytes = 0;
-  uint64_t verifies = 0;
+  uint64_t reads = 0, readBytes = 0;  // all reads, verifies included
+  uint64_t verifies = 0, verifyBytes = 0;
   uint64_t writes = 0, writeBytes = 0;
   uint64_t blocksWritten = 0;  // distinct block addresses written
   uint64_t declinedWrites = 0; // answered 29h
