@@ -13,11 +13,14 @@
 namespace {
 
 using simtool::DriverAfterRun;
+using simtool::DriverProgress;
 using simtool::ReservedBuffers;
 
 constexpr uint64_t kFlashBytes = 16u << 20;
 // As boards/ec.json: 192 KiB reserved, the driver's buffers 128 + 64 KiB.
 const DriverAfterRun kReserved{ReservedBuffers{0x30000, 0x20000, 0x10000}};
+// The driver took the images in hand: the tool's causes are the run's.
+const DriverProgress kTookImages{.tookBiosImage = true, .tookEcImage = true, .passedSetup = true};
 
 struct NoteCase {
   const char *name;
@@ -29,6 +32,7 @@ struct NoteCase {
   bool iniOverride = false;            // FlashINISettings before the run
   bool secureBoard = false;
   std::string log = {};
+  DriverProgress progress = kTookImages;
 };
 
 std::vector<std::string> NotesOf(const NoteCase &c) {
@@ -43,7 +47,8 @@ std::vector<std::string> NotesOf(const NoteCase &c) {
     record.overrides.push_back({"FlashINISettings", std::nullopt, std::nullopt});
     if (c.iniOverride) record.overrides.back().before = std::vector<uint8_t>{'x'};
   }
-  const simtool::FailedRun run{record, c.arguments, c.imageBytes, c.iniSlot, c.driver, c.log, "D/KESTRO-Secure.Log"};
+  const simtool::FailedRun run{record, c.arguments,         c.imageBytes, c.iniSlot, c.driver,
+                               c.log,  "D/KESTRO-Secure.Log", c.progress};
   return simtool::FailureNotes(run);
 }
 
@@ -68,10 +73,12 @@ TEST(FailureNote, AToolOptionAmongTheDriverArgumentsComesFirst) {
        false,
        false,
        false,
-       "===> ShellFlashMain\r\n<=== ProcessArgument (Invalid command)\r\n<=== ShellFlashMain\r\n"},
+       "===> ShellFlashMain\r\n<=== ProcessArgument (Invalid command)\r\n<=== ShellFlashMain\r\n",
+       {.refusedArgument = "--board"}},
       {"with its value joined, after \"--\"", {"--keys=y", "-dbg"}, std::nullopt,
        {"--keys=y, an option of trevok-sim, went to the driver, which refuses it as an invalid command: trevok-sim's "
-        "options come before the driver's arguments, which began after \"--\""}},
+        "options come before the driver's arguments, which began after \"--\""},
+       {}, false, false, false, "", {.refusedArgument = "--keys=y"}},
       {"a driver option of two dashes that is not the tool's", {"BIOS.bin", "--bored"}, kFlashBytes, {kShellHowTo}},
   };
   for (const NoteCase &c : cases) ExpectNotes(c);

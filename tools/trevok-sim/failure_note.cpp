@@ -1,9 +1,12 @@
 #include "failure_note.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 #include "driver_arguments.h"
 #include "driver_trace.h"
+#include "package_filter.h"
 #include "tool_options.h"
 
 namespace simtool {
@@ -12,6 +15,12 @@ namespace {
 
 constexpr uint8_t kWriteRom = 0x15;
 constexpr const char *kIniOverride = "FlashINISettings";
+
+// A cause the tool knows, and whether the run reached the step it concerns.
+struct Cause {
+  std::string text;
+  bool reached = true;
+};
 
 std::string ByteCount(uint64_t count) {
   std::string text = std::to_string(count) + " bytes";
@@ -40,33 +49,39 @@ bool CapsuleHoldsNoSettings(const FailedRun &run) {
 }
 
 // The driver's arguments begin at the first word without "--" (or after
-// "--"): an option of the tool given after that reaches the driver.
-std::optional<std::string> ToolOptionAmongDriverArguments(const FailedRun &run) {
+// "--"): an option of the tool given after that reaches the driver, which
+// refuses it unless it refused another word first.
+std::optional<Cause> ToolOptionAmongDriverArguments(const FailedRun &run) {
   const std::vector<std::string> &arguments = run.driverArguments;
   const auto option = std::find_if(arguments.begin(), arguments.end(), IsToolOption);
   if (option == arguments.end()) return std::nullopt;
   // Only "--" lets an option of the tool begin the driver's arguments.
   const std::string began = option == arguments.begin() ? "after \"--\"" : "at " + arguments.front();
-  return *option + ", an option of trevok-sim, went to the driver, which refuses it as an invalid command: " +
-         "trevok-sim's options come before the driver's arguments, which began " + began;
+  if (run.progress.refusedArgument == *option)
+    return Cause{*option + ", an option of trevok-sim, went to the driver, which refuses it as an invalid command: " +
+                 "trevok-sim's options come before the driver's arguments, which began " + began};
+  return Cause{*option + ", an option of trevok-sim, is among the driver's arguments, which began " + began +
+                   ": trevok-sim's options come before them",
+               false};
 }
 
-std::optional<std::string> CapsuleWithoutSettings(const FailedRun &run) {
-  if (!CapsuleHoldsNoSettings(run) || !run.imageBytes) return std::nullopt;
-  return std::string(
+// Without a BIOS image the capsule goes on without settings.
+std::optional<Cause> CapsuleWithoutSettings(const FailedRun &run) {
+  if (!CapsuleHoldsNoSettings(run) || run.imageBytes.value_or(0) == 0) return std::nullopt;
+  return Cause{
       "the capsule holds no settings (its INI slot is empty), and the driver updates a BIOS only with them: hence "
-      "\"Load ini config failed!\"; --ini FILE gives the capsule a platform.ini");
+      "\"Load ini config failed!\"; --ini FILE gives the capsule a platform.ini"};
 }
 
 // -ec hands the whole EC image to 20h in one call, through buffer 1; in the
 // memory the firmware reserves, that buffer does not grow.
-std::optional<std::string> EcImageTooLarge(const FailedRun &run) {
+std::optional<std::string> EcImageFault(const FailedRun &run, bool single) {
   const sim::EcFlash &ec = run.record.board->ec;
-  const bool single = HasDriverOption(run.driverArguments, "ec");
-  if (run.record.capsule || !run.imageBytes || !ec.present || (!single && !HasDriverOption(run.driverArguments, "ecp")))
-    return std::nullopt;
   const uint64_t bytes = *run.imageBytes;
   const std::string image = "the EC image " + run.driverArguments.front() + " (" + ByteCount(bytes) + ")";
+  if (bytes == 0)
+    return image + " is empty: " + (single ? "-ec" : "-ecp") + " takes an EC image of up to this board's EC flash (" +
+           ByteCount(ec.Size()) + ")";
   const std::optional<ReservedBuffers> &reserved = run.driver.reserved;
   const bool pastOneCall = single && reserved && bytes > reserved->first;
   const std::string oneCall = pastOneCall ? "what -ec's one call takes here (" + ByteCount(reserved->first) + ")" : "";
@@ -79,29 +94,71 @@ std::optional<std::string> EcImageTooLarge(const FailedRun &run) {
          ByteCount(reserved->second) + "); -ecp writes the image block by block";
 }
 
+std::optional<Cause> EcImageNote(const FailedRun &run) {
+  const bool single = HasDriverOption(run.driverArguments, "ec");
+  if (run.record.capsule || !run.imageBytes || !run.record.board->ec.present ||
+      (!single && !HasDriverOption(run.driverArguments, "ecp")))
+    return std::nullopt;
+  std::optional<std::string> fault = EcImageFault(run, single);
+  if (!fault) return std::nullopt;
+  return Cause{*fault, run.progress.tookEcImage};
+}
+
+// -extec:FILE updates the EC region from FILE: the image named first is no
+// BIOS image there.
+bool UpdatesExternalEc(const std::vector<std::string> &arguments) {
+  return std::any_of(arguments.begin(), arguments.end(), [](const std::string &argument) {
+    return argument.size() > 7 && (argument[0] == '-' || argument[0] == '/') &&
+           strncasecmp(argument.c_str() + 1, "extec:", 6) == 0;
+  });
+}
+
+// A capsule whose BIOS slot is empty updates one other component it carries.
+std::optional<Cause> EmptyCapsuleBios(const FailedRun &run) {
+  if (run.capsuleComponents) return std::nullopt;
+  return Cause{"the BIOS slot's image (0 bytes) is empty, and the capsule carries no other image: without a BIOS "
+                   "image the driver updates one component of the capsule's EC, ME or device firmware slots (--slot "
+                   "NAME=FILE), and finds none; a BIOS image is one of the whole ROM, the size of this board's flash (" +
+                   ByteCount(run.record.board->flash.size) + ")",
+               run.progress.passedSetup};
+}
+
 // What the driver takes as a BIOS image besides one of the ROM's size: a
-// region's image, when a region is selected, and an EC image in front of
-// the ROM's, under -ecb, -ecbp or -eob. A secure board's capsule is larger.
-std::optional<std::string> ImageNotTheFlashSize(const FailedRun &run) {
+// region's image, when a region is selected, and in a shell run an EC image
+// in front of the ROM's, under -ecb, -ecbp or -eob. A secure board's
+// capsule is larger.
+std::optional<Cause> ImageNotTheFlashSize(const FailedRun &run) {
   const sim::Board &board = *run.record.board;
+  const std::vector<std::string> &arguments = run.driverArguments;
   if (!run.imageBytes || *run.imageBytes == board.flash.size || Took(run.record.calls, kWriteRom) ||
-      HasDriverOption(run.driverArguments, "ec") || HasDriverOption(run.driverArguments, "ecp"))
+      HasDriverOption(arguments, "ec") || HasDriverOption(arguments, "ecp") || UpdatesExternalEc(arguments))
     return std::nullopt;
   const uint64_t bytes = *run.imageBytes;
-  const std::string image = run.record.capsule ? "the BIOS slot's image" : run.driverArguments.front();
+  if (run.record.capsule && bytes == 0) return EmptyCapsuleBios(run);
+  const bool reached = run.progress.tookBiosImage;
+  const std::string image = run.record.capsule ? "the BIOS slot's image" : arguments.front();
   const std::string sized = image + " (" + ByteCount(bytes) + ") is ";
   const std::string flash = "this board's flash (" + ByteCount(board.flash.size) + ")";
-  if (bytes == 0) return sized + "empty: the driver takes a BIOS image of the whole ROM, the size of " + flash;
+  if (bytes == 0)
+    return Cause{sized + "empty: the driver takes a BIOS image of the whole ROM, the size of " + flash, reached};
   if (bytes < board.flash.size) {
     if (run.driver.regionsSelected) return std::nullopt;
-    return sized + "smaller than " + flash + ": with no region selected, the driver takes a BIOS image of the whole ROM";
+    // A run stopped before the image never chose its regions.
+    if (!reached)
+      return Cause{sized + "smaller than " + flash +
+                       ": the driver takes a BIOS image of the whole ROM, or a region's image when a region is "
+                       "selected",
+                   false};
+    return Cause{sized + "smaller than " + flash +
+                 ": with no region selected, the driver takes a BIOS image of the whole ROM"};
   }
-  if (board.secureFlash.supported || HasDriverOption(run.driverArguments, "ecb") ||
-      HasDriverOption(run.driverArguments, "ecbp") || HasDriverOption(run.driverArguments, "eob"))
+  if (board.secureFlash.supported || HasDriverOption(arguments, "ecb") || HasDriverOption(arguments, "ecbp") ||
+      HasDriverOption(arguments, "eob"))
     return std::nullopt;
-  return sized + "larger than " + flash +
-         ": the driver takes a BIOS image of the whole ROM, with an EC image in front of it only under -ecb, -ecbp "
-         "or -eob";
+  const std::string larger = sized + "larger than " + flash + ": the driver takes a BIOS image of the whole ROM";
+  if (run.record.capsule)
+    return Cause{larger + "; a capsule's EC image goes in its EC slot (--slot ec=FILE)", reached};
+  return Cause{larger + ", with an EC image in front of it only under -ecb, -ecbp or -eob", reached};
 }
 
 std::string TraceNote(const std::vector<TracedReason> &reasons, const std::string &logFile) {
@@ -111,12 +168,24 @@ std::string TraceNote(const std::vector<TracedReason> &reasons, const std::strin
   return text;
 }
 
+std::string NoReasonNote(const FailedRun &run) {
+  return "the driver's trace in " + run.logFile + " gives no reason for the failure";
+}
+
 // How to get the trace in the settings the run already has: the advice
-// never changes what the run does.
+// never changes what the run does. A shell run sets its log switches before
+// it reads any platform.ini: there only -dbg (or -sdbg) switches it on.
 std::string HowToTrace(const FailedRun &run) {
   const std::string returned = run.record.runFunction + " returned FALSE";
   const std::string goes = ": its trace then goes to " + run.logFile;
-  if (!run.record.capsule) return returned + "; for the driver's reasons, run again with -dbg" + goes;
+  if (!run.record.capsule) {
+    if (run.packageAllowed && !PackageAllows(*run.packageAllowed, "-dbg"))
+      return returned + "; for the driver's reasons a run needs -dbg (its trace then goes to " + run.logFile +
+             "), which this package's option filter refuses (" +
+             (run.packageAllowed->empty() ? "it allows no option" : "it allows " + *run.packageAllowed) +
+             "): trevok-pack's --allowed names the options a package lets a user give (--allowed -dbg)";
+    return returned + "; for the driver's reasons, run again with -dbg" + goes;
+  }
   const std::string logOn = "\"[Log_file]\" with \"Flag=1\" and \"Level=2\"";
   if (HadIniOverride(run.record))
     return returned + "; the driver's settings were the " + kIniOverride +
@@ -127,22 +196,36 @@ std::string HowToTrace(const FailedRun &run) {
   return returned + "; the capsule holds no settings (its INI slot is empty), so the driver kept no log";
 }
 
+// What stopped a run before the step a known cause concerns: the trace's
+// reasons, else the console's last message.
+std::vector<std::string> StopNotes(const FailedRun &run, const std::vector<TracedReason> &reasons) {
+  if (!reasons.empty()) return {TraceNote(reasons, run.logFile)};
+  if (!run.progress.lastMessage.empty())
+    return {"the driver stopped where its console ends: \"" + run.progress.lastMessage + "\""};
+  if (HoldsTrace(run.log)) return {NoReasonNote(run)};
+  return {HowToTrace(run)};
+}
+
 }  // namespace
 
 std::vector<std::string> FailureNotes(const FailedRun &run) {
-  std::vector<std::string> notes;
+  std::optional<Cause> known;
   if (run.record.board != nullptr)
-    for (const auto cause : {ToolOptionAmongDriverArguments, CapsuleWithoutSettings, EcImageTooLarge,
+    for (const auto cause : {ToolOptionAmongDriverArguments, CapsuleWithoutSettings, EcImageNote,
                              ImageNotTheFlashSize})
-      if (std::optional<std::string> note = cause(run)) {
-        notes.push_back(*note);
-        break;
-      }
+      if ((known = cause(run))) break;
   const std::vector<TracedReason> reasons = FailureReasons(run.log, run.record.runFunction);
+  if (known && !known->reached) {
+    std::vector<std::string> notes = StopNotes(run, reasons);
+    notes.push_back("Also: " + known->text);
+    return notes;
+  }
+  std::vector<std::string> notes;
+  if (known) notes.push_back(known->text);
   if (!reasons.empty())
     notes.push_back(TraceNote(reasons, run.logFile));
   else if (HoldsTrace(run.log))
-    notes.push_back("the driver's trace in " + run.logFile + " gives no reason for the failure");
+    notes.push_back(NoReasonNote(run));
   else if (notes.empty() && run.record.notes.empty())
     notes.push_back(HowToTrace(run));
   return notes;

@@ -1,9 +1,11 @@
 // The summary's note when the driver returned FALSE: first the cause the
 // tool itself knows (an option of its own among the driver's arguments, a
-// capsule without settings, an EC image too large, an image not of the
-// flash's size), then the reasons the driver's trace gives when the run's
-// log holds it, or else how to get the trace without changing the run. The
-// driver's console may say nothing of a failure; the tool must.
+// capsule without settings, an EC image too large or empty, an image not of
+// the flash's size), then the reasons the driver's trace gives when the
+// run's log holds it, or else how to get the trace without changing the run.
+// A cause whose step the run never reached comes after what stopped it, as
+// a further fact. The driver's console may say nothing of a failure; the
+// tool must.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "driver_after_run.h"
+#include "driver_progress.h"
 #include "run_summary.h"
 
 namespace simtool {
@@ -26,6 +29,11 @@ struct FailedRun {
   DriverAfterRun driver;
   std::string log;      // what the run appended to the driver's log
   std::string logFile;  // the log's path as the user gave the directory
+  DriverProgress progress = {};
+  bool capsuleComponents = false;  // a capsule's slots hold an image besides the BIOS's
+  // A packaged front end's allowed options (trevok-pack's --allowed); none:
+  // the run is no package.
+  std::optional<std::string> packageAllowed = std::nullopt;
 };
 
 std::vector<std::string> FailureNotes(const FailedRun &run);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "console_view.h"
 #include "driver_after_run.h"
 #include "driver_arguments.h"
+#include "driver_progress.h"
 #include "driver_trace.h"
 #include "failure_note.h"
 #include "front_end/front_end.h"
@@ -20,6 +22,7 @@
 #include "input_files/input_files.h"
 #include "key_input.h"
 #include "key_wait.h"
+#include "package_filter.h"
 #include "run_summary.h"
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/simulated_firmware.h"
@@ -71,6 +74,35 @@ bool HoldsNothing(const image_slots::SlotArea &slots) {
   for (const image_slots::SlotInfo &slot : image_slots::kSlots)
     if (!slots.data(slot.id).empty()) return false;
   return true;
+}
+
+// An image in a slot besides the BIOS's and the settings.
+bool HoldsComponents(const image_slots::SlotArea &slots) {
+  for (const image_slots::SlotInfo &slot : image_slots::kSlots)
+    if (slot.id != image_slots::SlotId::Bios && slot.id != image_slots::SlotId::Ini && !slots.data(slot.id).empty())
+      return true;
+  return false;
+}
+
+bool GivesSlot(const ToolOptions &options, image_slots::SlotId id) {
+  return std::any_of(options.slotFiles.begin(), options.slotFiles.end(),
+                     [id](const auto &slotFile) { return slotFile.first == id; });
+}
+
+// The largest front end's file read for its packs: the images it carries
+// are slots' images.
+constexpr uint64_t kMaxFrontEndBytes = 4 * image_slots::kMaxSlotBytes;
+
+// The allowed options of the package the front end's file holds; none: it
+// holds none, or there is no such file to read.
+std::optional<std::string> PackageOf(const sim::Volume &volume, const std::u16string &frontEndName) {
+  const std::optional<std::filesystem::path> file = volume.HostPath(sim::Utf8(frontEndName));
+  if (!file || input_files::NotRegularFile(*file)) return std::nullopt;
+  try {
+    return PackageAllowedOptions(input_files::ReadInputFile(*file, kMaxFrontEndBytes));
+  } catch (const input_files::InputFileError &) {
+    return std::nullopt;
+  }
 }
 
 // The display asked for, or the one that fits standard output, saying why a
@@ -246,7 +278,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     if (options.capsule) {
       record.runFunction = "UefrUzuviMain";
       const std::vector<uint8_t> &bios = slots.data(image_slots::SlotId::Bios);
-      if (!bios.empty()) imageBytes = bios.size();
+      if (!bios.empty() || GivesSlot(options, image_slots::SlotId::Bios)) imageBytes = bios.size();
       if (bios.size() == firmware.board().flash.size) {
         record.imageName = "the BIOS slot's image";
         record.image = bios;
@@ -280,13 +312,19 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
       record.wakeAlarmEnabled = (rtc.StatusB() & sim::CmosRtc::kAlarmEnable) != 0;
     }
     if (!record.runResult && record.problems.empty()) {
+      const sim::ConsoleOut &console = frontEnd.Console();
+      std::vector<std::string> rows;
+      for (int row = 0; row < sim::ConsoleOut::kRows; ++row) rows.push_back(console.Row(row));
       const FailedRun failed{record,
                              options.driverArguments,
                              imageBytes,
                              !slots.data(image_slots::SlotId::Ini).empty(),
                              ReadDriverAfterRun(),
                              AppendedLog(logBefore, volume.HostPath(kDriverLogFile)),
-                             (options.directory / kDriverLogFile).lexically_normal().string()};
+                             (options.directory / kDriverLogFile).lexically_normal().string(),
+                             ProgressOf(record.calls, record.capsule, console.Transcript(), rows),
+                             HoldsComponents(slots),
+                             options.capsule ? std::nullopt : PackageOf(volume, options.frontEndName)};
       for (std::string &note : FailureNotes(failed)) record.notes.push_back(std::move(note));
     }
     if (options.summary) {
