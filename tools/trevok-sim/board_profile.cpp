@@ -80,7 +80,7 @@ FieldRow<sim::FlashRom> ContentsRow() {
             ReadValue(name, json, context);
             if (name.empty()) context.Fail("empty file name");
             try {
-              flash.contents = input_files::ReadInputFile(context.BaseDirectory() / name, kMaxFlashSize);
+              flash.contents = input_files::ReadInputFile(context.NamedFile(name), kMaxFlashSize);
             } catch (const input_files::InputFileError &error) {
               context.Fail(error.what());
             }
@@ -775,9 +775,10 @@ struct RecordFields<BoardProfile> {
   }
 };
 
-BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::path &baseDirectory) {
+BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::path &baseDirectory,
+                               const NamedFileCheck &checkNamedFile) {
   const Json json = ParseProfileJson(text);
-  ReadContext context(baseDirectory);
+  ReadContext context(baseDirectory, checkNamedFile);
   BoardProfile profile;
   ReadValue(profile, json, context);
   // A new size without a map of its own gets the default layout of that size.
@@ -792,7 +793,7 @@ BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::pat
   return profile;
 }
 
-BoardProfile LoadBoardProfile(const std::filesystem::path &path) {
+BoardProfile LoadBoardProfile(const std::filesystem::path &path, const NamedFileCheck &checkNamedFile) {
   std::vector<uint8_t> bytes;
   try {
     bytes = input_files::ReadInputFile(path, kMaxProfileBytes);
@@ -801,7 +802,7 @@ BoardProfile LoadBoardProfile(const std::filesystem::path &path) {
   }
   try {
     return ParseBoardProfile(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()),
-                             path.parent_path());
+                             path.parent_path(), checkNamedFile);
   } catch (const ProfileError &error) {
     throw ProfileError(path.string() + ": " + error.what());
   }

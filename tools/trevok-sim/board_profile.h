@@ -25,10 +25,11 @@ inline constexpr uint64_t kMaxProfileBytes = 1u << 20;
 // Throws ProfileError for a text that is not JSON (with its line and column),
 // holds a key twice, or a key or value the board does not take (a flash size
 // outside the supported range included). File names in the profile are relative to
-// baseDirectory.
-BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::path &baseDirectory = {});
+// baseDirectory; checkNamedFile sees each before it is read.
+BoardProfile ParseBoardProfile(std::string_view text, const std::filesystem::path &baseDirectory = {},
+                               const NamedFileCheck &checkNamedFile = {});
 // The same from a file (ProfileError also when it cannot be read, is a
 // directory or is larger than kMaxProfileBytes).
-BoardProfile LoadBoardProfile(const std::filesystem::path &path);
+BoardProfile LoadBoardProfile(const std::filesystem::path &path, const NamedFileCheck &checkNamedFile = {});
 
 }  // namespace simtool

@@ -17,6 +17,12 @@ std::string ReadContext::Where() const {
 
 void ReadContext::Fail(const std::string &why) const { throw ProfileError(Where() + ": " + why); }
 
+std::filesystem::path ReadContext::NamedFile(const std::string &name) const {
+  std::filesystem::path file = base_ / name;
+  if (checkNamedFile_) checkNamedFile_(file, Where());
+  return file;
+}
+
 std::optional<uint64_t> ParseUnsigned(std::string_view text) {
   struct Suffix {
     std::string_view text;

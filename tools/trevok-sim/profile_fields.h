@@ -31,13 +31,21 @@ class ProfileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Called with each file a profile names (its path, and the member that names
+// it, "flash.contents") before the file is read; it throws to refuse it.
+using NamedFileCheck = std::function<void(const std::filesystem::path &file, const std::string &member)>;
+
 // Where the reader is, for messages, and the directory that file names in
 // the profile are relative to.
 class ReadContext {
  public:
-  explicit ReadContext(std::filesystem::path baseDirectory = {}) : base_(std::move(baseDirectory)) {}
+  explicit ReadContext(std::filesystem::path baseDirectory = {}, NamedFileCheck checkNamedFile = {})
+      : base_(std::move(baseDirectory)), checkNamedFile_(std::move(checkNamedFile)) {}
 
   const std::filesystem::path &BaseDirectory() const { return base_; }
+  // The file a member names, relative to BaseDirectory(), once the check
+  // given to the reader (if any) has let it pass.
+  std::filesystem::path NamedFile(const std::string &name) const;
   std::string Where() const;
   [[noreturn]] void Fail(const std::string &why) const;
 
@@ -55,6 +63,7 @@ class ReadContext {
 
  private:
   std::filesystem::path base_;
+  NamedFileCheck checkNamedFile_;
   std::vector<std::string> path_;
 };
 

@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "board_profile.h"
-#include "input_files/input_files.h"
 #include "output_tool_options.h"
-#include "profile_json.h"
 #include "sample_rom.h"
 
 namespace {
@@ -38,26 +36,6 @@ std::string CheckedText(std::string_view option, const simtool::BvdtField &field
   if (const std::optional<std::string> problem = simtool::BvdtTextProblem(field, text))
     throw simtool::CommandLineError(std::string(option) + ": " + *problem);
   return text;
-}
-
-// The profile's flash.contents file, which loading the profile reads, is no
-// more OUTPUT than the profile itself; refused before it is read. A text that
-// is no profile passes here: the loader says what is wrong with it.
-void RefuseOutputNamedByProfile(const std::string &output, const std::string &profile) {
-  std::optional<simtool::Json> json;
-  try {
-    const std::vector<uint8_t> bytes = input_files::ReadInputFile(profile, simtool::kMaxProfileBytes);
-    json = simtool::ParseProfileJson(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
-  } catch (const std::runtime_error &) {
-    return;
-  }
-  const simtool::Json *flash = json->is_object() && json->contains("flash") ? &(*json)["flash"] : nullptr;
-  if (flash == nullptr || !flash->is_object() || !flash->contains("contents")) return;
-  const simtool::Json &contents = (*flash)["contents"];
-  if (!contents.is_string() || contents.get<std::string>().empty()) return;
-  // Relative to the profile's folder, as the loader takes it.
-  const std::filesystem::path file = std::filesystem::path(profile).parent_path() / contents.get<std::string>();
-  simtool::RefuseOutputThatIsInput(output, file, "flash.contents in --board " + profile + " (" + file.string() + ")");
 }
 
 std::string AtMost(const simtool::BvdtField &field) { return "at most " + std::to_string(field.width) + " characters"; }
@@ -90,10 +68,13 @@ int main(int argc, char **argv) {
       return 0;
     }
     simtool::BoardProfile profile;
-    if (board) {
-      RefuseOutputNamedByProfile(request.output, *board);
-      profile = simtool::LoadBoardProfile(*board);
-    }
+    // A file the profile names (flash.contents) is no more OUTPUT than the
+    // profile itself: refused before it is read.
+    if (board)
+      profile = simtool::LoadBoardProfile(*board, [&](const std::filesystem::path &file, const std::string &member) {
+        simtool::RefuseOutputThatIsInput(request.output, file,
+                                         member + " in --board " + *board + " (" + file.string() + ")");
+      });
     std::vector<uint8_t> rom = simtool::BuildSampleRom(profile.board, options);
     if (capsule) rom = simtool::BuildSampleCapsule(rom, "; the capsule's settings: the defaults\r\n");
     simtool::WriteOutputFile(request.output, rom);
