@@ -177,13 +177,17 @@ class Scratch:
 
 def check_summary_example(scratch, block):
     """Output, not commands: each line within 80 columns, each label one the
-    demo's summary (run before) shows."""
+    demo's summary (run before) shows, and each line but the "..." of a
+    shortened list as the demo shows it, figures included."""
     faults = [f"wider than 80 columns: {line}" for line in block.splitlines() if len(line) > 80]
     demo = "".join(scratch.outputs)
+    demo_lines = set(demo.splitlines())
     for line in block.splitlines()[1:]:
         label = line[:12].strip()
         if label and f"\n{line[:12]}" not in demo:
             faults.append(f"the demo's summary shows no line labelled {label!r}")
+        elif line.strip() != "..." and line not in demo_lines:
+            faults.append(f"the demo's summary has no line {line!r}")
     return faults
 
 
