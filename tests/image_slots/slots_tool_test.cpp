@@ -19,6 +19,7 @@
 
 #include "image_slots/pe_image.h"
 #include "image_slots/slots_tool.h"
+#include "support/host_files.h"
 
 namespace image_slots {
 namespace {
@@ -53,12 +54,13 @@ class SlotsTool : public ::testing::Test {
 
   // Every name under the test directory: a run leaves no file behind (its
   // temporary, whatever it is called) unless it writes OUT.
-  std::set<fs::path> listing() const {
-    std::set<fs::path> names;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir_)) {
-      names.insert(entry.path().lexically_relative(dir_));
-    }
-    return names;
+  std::set<std::string> listing() const { return trevok_test::NamesUnder(dir_); }
+
+  // The command line as a trace shows it.
+  static std::string shown(const std::vector<std::string>& args) {
+    std::string joined;
+    for (const std::string& a : args) joined += a + " ";
+    return joined;
   }
 
   Bytes read(const std::string& name) const {
@@ -162,7 +164,7 @@ TEST_F(SlotsTool, FillsOmitsAndReservesRoom) {
 
 TEST_F(SlotsTool, RewritesAFileInPlace) {
   write("ini.bin", Bytes(10, 'i'));
-  const std::set<fs::path> before = listing();
+  const std::set<std::string> before = listing();
   ASSERT_EQ(run({"in.efi", "in.efi", "--ini", "ini.bin"}), 0) << err_.str();
   EXPECT_EQ(listing(), before);
   const Bytes out = read("in.efi");
@@ -258,11 +260,9 @@ TEST_F(SlotsTool, ReportsWrongArgumentsAndLeavesTheOutputAlone) {
       // An OUT that cannot be replaced is refused before any input is read.
       {{"missing.efi", "outdir.efi"}, 2, path("outdir.efi") + ": is a directory, not a file"},
   };
-  const std::set<fs::path> before = listing();
+  const std::set<std::string> before = listing();
   for (const Case& c : cases) {
-    std::string joined;
-    for (const std::string& a : c.args) joined += a + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(shown(c.args));
     EXPECT_EQ(run(c.args), c.code);
     EXPECT_THAT(c.code == 0 ? out_.str() : err_.str(), HasSubstr(c.message)) << err_.str();
     EXPECT_EQ(c.code == 0 ? err_.str() : out_.str(), "");
@@ -306,11 +306,9 @@ TEST_F(SlotsTool, RefusesAnOutputItMustNotReplaceAndKeepsTheInputWhole) {
       {{"in.efi", "in.efi", "--room", "bios=4", "--bios", "big.bin"}, 2,
        "slot $_TREVOK_BIOSIMG: room of 4 bytes is smaller than its data (100 bytes)"},
   };
-  const std::set<fs::path> before = listing();
+  const std::set<std::string> before = listing();
   for (const Case& c : cases) {
-    std::string joined;
-    for (const std::string& a : c.args) joined += a + " ";
-    SCOPED_TRACE(joined);
+    SCOPED_TRACE(shown(c.args));
     EXPECT_EQ(run(c.args), c.code);
     EXPECT_EQ(err_.str(), "trevok-slots: " + c.message + "\n");
     EXPECT_EQ(read("in.efi"), in);
@@ -327,7 +325,7 @@ TEST_F(SlotsTool, RefusesAnOutputItMustNotReplaceAndKeepsTheInputWhole) {
 TEST_F(SlotsTool, AFailedWriteLeavesTheOutputAndTheFolderAsTheyWere) {
   write("bios.bin", Bytes(256 * 1024, 0xB1));
   write("out.efi", Bytes{1, 2, 3});
-  const std::set<fs::path> before = listing();
+  const std::set<std::string> before = listing();
   EXPECT_EQ(runWithFileSizeLimit({"in.efi", "out.efi", "--bios", "bios.bin"}, 64 * 1024), 1);
   EXPECT_EQ(err_.str(), "trevok-slots: " + path("out.efi") + ": cannot be written (File too large)\n");
   EXPECT_EQ(read("out.efi"), (Bytes{1, 2, 3}));

@@ -35,15 +35,6 @@ std::span<const uint8_t> AsBytes(const std::string &text) {
   return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
 }
 
-// Every name under the folder, links not followed: a temporary left behind
-// shows here.
-std::set<std::string> NamesIn(const fs::path &folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder))
-    names.insert(entry.path().lexically_relative(folder).string());
-  return names;
-}
-
 // Runs the call in a child process and gives its exit status, or 1000 plus
 // the signal that ended it.
 int InChild(const std::function<int()> &call) {
@@ -169,14 +160,14 @@ TEST(OutputFile, WritesTheFileANameOrLinkLeadsTo) {
     trevok_test::WriteHostFile(dir.Path() / "data" / "old.bin", "old");
     fs::create_directory(dir.Path() / "links");
     for (const auto &[link, target] : c.links) fs::create_symlink(target, dir.Path() / link);
-    std::set<std::string> expected = NamesIn(dir.Path());
+    std::set<std::string> expected = trevok_test::NamesUnder(dir.Path());
     expected.insert(c.written);
 
     EXPECT_NO_THROW(CheckOutputFile(dir.Path() / c.out));
     ASSERT_EQ(ReplaceWholeFile(dir.Path() / c.out, AsBytes(bytes)), 0);
     EXPECT_EQ(trevok_test::ReadHostFile(dir.Path() / c.written), bytes);
     for (const auto &[link, target] : c.links) EXPECT_TRUE(fs::is_symlink(dir.Path() / link)) << link;
-    EXPECT_EQ(NamesIn(dir.Path()), expected);
+    EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), expected);
   }
 }
 
@@ -203,7 +194,7 @@ TEST(OutputFile, FailsAfterTheTemporaryExistsLeavingAllAsItWas) {
       trevok_test::WriteHostFile(out / "inside.bin", "inside");
     else if (*c.old != '\0')
       trevok_test::WriteHostFile(out, c.old);
-    const std::set<std::string> before = NamesIn(dir.Path());
+    const std::set<std::string> before = trevok_test::NamesUnder(dir.Path());
 
     EXPECT_EQ(InChild([&] {
                 signal(SIGXFSZ, SIG_DFL);
@@ -214,7 +205,7 @@ TEST(OutputFile, FailsAfterTheTemporaryExistsLeavingAllAsItWas) {
                 return ReplaceWholeFile(out, AsBytes(std::string(5000, 'n')));
               }),
               c.error);
-    EXPECT_EQ(NamesIn(dir.Path()), before);
+    EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), before);
     if (c.old == nullptr)
       EXPECT_EQ(trevok_test::ReadHostFile(out / "inside.bin"), "inside");
     else if (*c.old != '\0')

@@ -32,6 +32,13 @@ TempDirectory::~TempDirectory() {
   fs::remove_all(path_, ignored);
 }
 
+std::set<std::string> NamesUnder(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder))
+    names.insert(entry.path().lexically_relative(folder).string());
+  return names;
+}
+
 std::optional<std::string> ReadHostFile(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ class TempDirectory {
 std::optional<std::string> ReadHostFile(const std::filesystem::path &path);
 // Creates or replaces a host file (parent directories included).
 void WriteHostFile(const std::filesystem::path &path, std::string_view content);
+// Every name under the folder, relative to it, links not followed: a file a
+// run left behind (a temporary, whatever its name) shows here.
+std::set<std::string> NamesUnder(const std::filesystem::path &folder);
 
 // A FIFO and a listening socket at the paths given, for as long as the object
 // lives: files that block a reader that opens or reads them plainly.
