@@ -7,8 +7,6 @@ namespace image_builders {
 namespace {
 
 constexpr std::size_t kRomPackSize = 322;
-constexpr std::size_t kDefaultArgumentsField = 49;
-constexpr std::size_t kAllowedOptionsField = 256;
 constexpr std::size_t kHeaderSize = 17;  // signature, data offset, data size
 
 void appendText(Bytes &out, std::string_view text, std::size_t field) {

@@ -6,6 +6,7 @@
 //   Bytes file = FrontEndPackage{.images = {{"MAIN.BIN", rom}}, .allowedOptions = "-bios /all"}.build();
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,12 +27,21 @@ struct PackedResource {
   std::uint16_t checkCode = 0x55AA;
 };
 
+// What the records hold: the ROM pack's two text fields (NUL-terminated), and
+// the images the one-byte count in "$EXT_PACK" and the two-digit numbers of
+// the further images' records name (the first, then 01 to 99).
+inline constexpr std::size_t kDefaultArgumentsField = 49;
+inline constexpr std::size_t kAllowedOptionsField = 256;
+inline constexpr std::size_t kMaxDefaultArgumentsChars = kDefaultArgumentsField - 1;
+inline constexpr std::size_t kMaxAllowedOptionsChars = kAllowedOptionsField - 1;
+inline constexpr std::size_t kMaxPackedImages = 100;
+
 struct FrontEndPackage {
   Bytes program = Bytes(512, 0xCC);  // the front end's own code, before the packs
   std::vector<PackedImage> images;   // [0] goes into the ROM pack; none: no ROM pack
   bool extPack = true;               // the "$EXT_PACK" list (with more than one image, always)
-  std::string defaultArguments;
-  std::string allowedOptions;
+  std::string defaultArguments;      // cut to kMaxDefaultArgumentsChars
+  std::string allowedOptions;        // cut to kMaxAllowedOptionsChars
   std::optional<std::string> ini;
   std::vector<PackedResource> resources;
 

@@ -602,6 +602,27 @@ TEST_F(TrevokSimCommand, RunsAPackagedUpdateFromTheFrontEndFile) {
   EXPECT_FALSE(fs::exists(Volume() / "Other.efi"));
 }
 
+// A package as full as its records allow works whole: 100 images, and texts
+// whose last word ends each field (cut by one, the default arguments end in
+// "-", which the driver refuses, and -extrfd is no longer allowed).
+TEST_F(TrevokSimCommand, PackHoldsAsMuchAsItsRecordsHold) {
+  const fs::path volume = Volume(), image = dir_.Path() / "I.bin";
+  trevok_test::WriteHostFile(image, "image");
+  std::string images;
+  for (int i = 1; i <= 100; ++i) images += " --image I" + std::to_string(i) + ".bin=" + image.string();
+  const Outcome pack = Run(TREVOK_PACK_EXE, images + " --default-args '" + std::string(46, ' ') + "-r' --allowed '" +
+                                                std::string(248, ' ') + "-extrfd' " + (volume / "Flash.efi").string());
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_THAT(pack.out, HasSubstr("100 image(s)"));
+
+  const Outcome run = Sim("--front-end Flash.efi --dir " + volume.string() + " --quiet -extrfd");
+  EXPECT_EQ(run.exitCode, 0) << run.err << run.out;
+  size_t extracted = 0;
+  for (int i = 1; i <= 100; ++i)
+    extracted += trevok_test::ReadHostFile(volume / "Flash_FD" / ("I" + std::to_string(i) + ".bin")) == "image";
+  EXPECT_EQ(extracted, 100u);
+}
+
 // trevok-pack and trevok-sample-rom refuse each bad input at once, naming it:
 // exit code 2, nothing written.
 TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
@@ -616,6 +637,9 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
   const std::string empty = (dir / "EMPTY").string(), longModelBoard = (dir / "long-model.json").string();
   trevok_test::WriteHostFile(empty, "");
   trevok_test::WriteHostFile(longModelBoard, R"({"identity": {"modelName": "TRV Simulated 14 long name"}})");
+  std::string images101, sixteenR;
+  for (int i = 0; i < 16; ++i) sixteenR += "-r ";
+  for (int i = 1; i <= 101; ++i) images101 += " --image I" + std::to_string(i) + ".bin=" + ini;
   struct Case {
     std::string program, arguments, message;
   };
@@ -673,6 +697,19 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseBadInputNamingIt) {
        "case)"},
       {TREVOK_PACK_EXE, "--resource r.txt=" + ini + " --resource R.TXT=" + ini + " " + output,
        "trevok-pack: R.TXT: a resource of that name is given already (r.txt;"},
+      // More than the package's records hold, which the driver would read
+      // cut (a run without the -u asked for, an allowed option refused, an
+      // image it never finds), and texts with no record to hold them.
+      {TREVOK_PACK_EXE, "--image BIOS.bin=" + ini + " --default-args '" + sixteenR + "-u' " + output,
+       "trevok-pack: --default-args: \"" + sixteenR.substr(0, 24) + "\"... is 50 characters; the package's default-arguments field holds at most 48 characters"},
+      {TREVOK_PACK_EXE, "--image BIOS.bin=" + ini + " --allowed " + std::string(256, 'a') + " " + output,
+       "trevok-pack: --allowed: \"" + std::string(24, 'a') +
+           "\"... is 256 characters; the package's allowed-options field holds at most 255 characters"},
+      {TREVOK_PACK_EXE, images101 + " " + output,
+       "trevok-pack: I101.bin: one image too many; a package holds at most 100"},
+      {TREVOK_PACK_EXE, "--default-args -r " + output,
+       "trevok-pack: --default-args needs an --image: its text goes in the first image's pack"},
+      {TREVOK_PACK_EXE, "--allowed '' --ini " + ini + " " + output, "trevok-pack: --allowed needs an --image"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -764,15 +801,20 @@ TEST_F(TrevokSimCommand, PackAndSampleRomHelpPrintsTheUsageAndWritesNothing) {
   }
   const Outcome pack = Run(TREVOK_PACK_EXE, "--help");
   for (const char *text : {"--front-end FILE", "--image NAME=FILE", "--ini FILE", "--default-args TEXT",
-                           "--allowed TEXT", "--resource NAME=FILE", "an image is not empty and at most 128 MiB"})
+                           "--allowed TEXT", "--resource NAME=FILE", "an image is not empty and at most 128 MiB",
+                           "at most 100 images", "(at most 48 characters) and --allowed (at most 255)",
+                           "they need an --image"})
     EXPECT_THAT(pack.out, HasSubstr(text));
   const Outcome rom = Run(TREVOK_SAMPLE_ROM_EXE, "-h");
   for (const char *text : {"--board FILE", "--version TEXT  the BIOS version in the BVDT table, at most 24 characters",
                            "--model TEXT    the model name in the BVDT table, at most 25 characters", "--capsule"})
     EXPECT_THAT(rom.out, HasSubstr(text));
 
-  // A file named -h, on purpose; -h as the value of --allowed.
-  EXPECT_EQ(Run(cd + TREVOK_PACK_EXE, "--allowed -h -- -h").exitCode, 0);
+  // A file named -h, on purpose; -h as the value of --allowed (which goes
+  // in the first image's pack).
+  const std::string image = (dir_.Path() / "BIOS.bin").string();
+  trevok_test::WriteHostFile(image, "image");
+  EXPECT_EQ(Run(cd + TREVOK_PACK_EXE, "--image BIOS.bin=" + image + " --allowed -h -- -h").exitCode, 0);
   EXPECT_TRUE(fs::exists(here / "-h"));
   EXPECT_EQ(Run(cd + TREVOK_SAMPLE_ROM_EXE, "-- --help").exitCode, 0);
   EXPECT_EQ(fs::file_size(here / "--help"), 16u << 20);

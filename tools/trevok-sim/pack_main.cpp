@@ -31,8 +31,15 @@ std::string Tail() {
          " MiB\n"
          "(the largest flash). A NAME is a plain file name of at most 47 characters\n"
          "(letters, digits, '.', '_', '-'), and two images, or two resources, never\n"
-         "share one (ignoring case). OUTPUT is none of the FILEs. Exit status 0 when\n"
-         "OUTPUT was written, 2 for a bad option or file (nothing is written then).\n";
+         "share one (ignoring case). A package holds at most " +
+         std::to_string(image_builders::kMaxPackedImages) +
+         " images; --default-args\n"
+         "(at most " +
+         std::to_string(image_builders::kMaxDefaultArgumentsChars) + " characters) and --allowed (at most " +
+         std::to_string(image_builders::kMaxAllowedOptionsChars) +
+         ") go in the first image's\n"
+         "pack, so they need an --image. OUTPUT is none of the FILEs. Exit status 0\n"
+         "when OUTPUT was written, 2 for a bad option or file (nothing is written then).\n";
 }
 
 // The front end's file, settings and resources are at most what a front
@@ -81,8 +88,20 @@ Pack &AddNamedPack(std::vector<Pack> &packs, const char *kind, const std::string
   return packs.back();
 }
 
-// The options, each read into the package.
-std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &package) {
+// A text for one of the ROM pack's fields, refused when it does not fit:
+// the driver would read it cut, and run with other options than asked.
+std::string FieldText(const char *option, const std::string &text, size_t maxChars, const char *field) {
+  constexpr size_t kShownChars = 24;
+  if (text.size() <= maxChars) return text;
+  throw PackError(std::string(option) + ": \"" + text.substr(0, kShownChars) + "\"... is " +
+                  std::to_string(text.size()) + " characters; the package's " + field + " field holds at most " +
+                  std::to_string(maxChars) + " characters");
+}
+
+// The options, each read into the package; the ROM pack's texts given are
+// noted in texts, as a package without images has no field for them.
+std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &package,
+                                               std::vector<const char *> &texts) {
   return {
       {"--front-end", "FILE", "the front end's file (default: 512 bytes of filler)",
        [&package](const std::string &v) { package.program = input_files::ReadInputFile(v, kMaxInputBytes); },
@@ -90,6 +109,11 @@ std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &
       {"--image", "NAME=FILE",
        "a BIOS image by its name in the package; the first is the one flashed without [MULTI_FD] (repeatable)",
        [&package](const std::string &v) {
+         // The records number no more, refused before the file is read.
+         if (package.images.size() == image_builders::kMaxPackedImages)
+           throw PackError(v.substr(0, v.find('=')) + ": one image too many; a package holds at most " +
+                           std::to_string(image_builders::kMaxPackedImages) +
+                           " (the first, and further ones numbered 01 to 99)");
          // The whole ROM of a flash: one too large is refused as the reader
          // refuses any file, with the slot's limit; an empty one is no image.
          if (AddNamedPack(package.images, "an image", v, image_slots::kMaxSlotBytes).data.empty())
@@ -103,9 +127,17 @@ std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &
        },
        simtool::ReadsFile::wholeValue},
       {"--default-args", "TEXT", "options the driver adds to every run",
-       [&package](const std::string &v) { package.defaultArguments = v; }},
+       [&package, &texts](const std::string &v) {
+         package.defaultArguments =
+             FieldText("--default-args", v, image_builders::kMaxDefaultArgumentsChars, "default-arguments");
+         texts.push_back("--default-args");
+       }},
       {"--allowed", "TEXT", "the options a user may give (none without it)",
-       [&package](const std::string &v) { package.allowedOptions = v; }},
+       [&package, &texts](const std::string &v) {
+         package.allowedOptions =
+             FieldText("--allowed", v, image_builders::kMaxAllowedOptionsChars, "allowed-options");
+         texts.push_back("--allowed");
+       }},
       {"--resource", "NAME=FILE", "a file the driver may write out by name (repeatable)",
        [&package](const std::string &v) { AddNamedPack(package.resources, "a resource", v, kMaxInputBytes); },
        simtool::ReadsFile::afterTheName},
@@ -117,13 +149,18 @@ std::vector<simtool::OutputToolOption> Options(image_builders::FrontEndPackage &
 int main(int argc, char **argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   image_builders::FrontEndPackage package;
-  const std::vector<simtool::OutputToolOption> options = Options(package);
+  std::vector<const char *> texts;
+  const std::vector<simtool::OutputToolOption> options = Options(package, texts);
   try {
     const simtool::OutputToolRequest request = simtool::ParseOutputToolLine(options, arguments);
     if (request.help) {
       std::fputs(simtool::OutputToolUsage(kHead, options, Tail()).c_str(), stdout);
       return 0;
     }
+    if (package.images.empty() && !texts.empty())
+      throw PackError(std::string(texts.front()) +
+                      " needs an --image: its text goes in the first image's pack, which a package without "
+                      "images does not have");
     const image_builders::Bytes file = package.build();
     simtool::WriteOutputFile(request.output, file);
     std::printf("%s: %zu bytes, %zu image(s), %zu resource(s)%s\n", request.output.c_str(), file.size(),
