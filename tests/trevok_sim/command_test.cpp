@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -732,6 +733,38 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseAnOutputThatIsOneOfTheirInputs) {
     }
     fs::remove(symbolic);
     fs::remove(hard);
+  }
+}
+
+// INT, TERM or HUP as the tool enters a call of the write (strace sends it
+// then, no timing involved) ends the run, and leaves OUTPUT the old file
+// (the run failed) or wholly the new one, and no temporary beside it. The
+// other tools write through the same writer.
+TEST_F(TrevokSimCommand, AnInterruptedWriteLeavesTheOldOutputOrTheNewOneAndNoTemporary) {
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (dir_.Path() / "whole.bin").string()).exitCode, 0);
+  const std::string whole = Read(dir_.Path() / "whole.bin");
+  const struct {
+    const char *call, *signal, *when;  // when: the how-manieth such call
+  } cases[] = {
+      {"write", "INT", "1"},   // the temporary's data
+      {"fsync", "TERM", "1"},  // the temporary, before the rename
+      {"fsync", "HUP", "1"},
+      {"fsync", "INT", "2"},  // the folder, after it
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::string(c.signal) + " at " + c.call + " " + c.when;
+    SCOPED_TRACE(what);
+    const fs::path folder = dir_.Path() / what, out = folder / "BIOS.bin";
+    trevok_test::WriteHostFile(out, "old");
+    // The leak check cannot run under a tracer.
+    const std::string strace = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ") +
+                               "strace -f -o /dev/null -e trace=" + c.call + " -e inject=" + c.call +
+                               ":signal=" + c.signal + ":when=" + c.when + " ";
+    const Outcome outcome = Run(strace + TREVOK_SAMPLE_ROM_EXE, Quoted(out.string()));
+    EXPECT_NE(outcome.exitCode, 0) << "the signal did not end the run";
+    EXPECT_EQ(trevok_test::NamesUnder(folder), std::set<std::string>{"BIOS.bin"});
+    const std::string now = Read(out);
+    if (now != "old") EXPECT_TRUE(now == whole) << "OUTPUT neither old nor whole: " << now.size() << " bytes";
   }
 }
 

@@ -84,6 +84,25 @@ class FileSizeSignalIgnored {
   struct sigaction previous_ {};
 };
 
+// While it lives, INT, TERM and HUP wait: one that comes while the temporary
+// exists ends the process only once the temporary has become OUT or is gone,
+// so that no interrupt leaves it behind.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  InterruptsHeld(const InterruptsHeld &) = delete;
+  InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 // The folder of the file replaced, open for the whole replacement: the
 // temporary is made, renamed and synced in this one folder, however the path
 // to it changes meanwhile.
@@ -237,6 +256,7 @@ int ReplaceWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
   if (folder.fd() < 0) return errno;
   const std::string name = file.filename().string();
   const Attributes attributes = AttributesFor(folder.fd(), name);
+  const InterruptsHeld held;  // past the temporary's removal
   Temporary temporary(folder);
   if (const int error = temporary.Create()) return error;
   if (const int error = temporary.Write(bytes)) return error;

@@ -40,7 +40,9 @@ int FileWritten(const std::filesystem::path &path, std::filesystem::path &file);
 // own message: the file is then left as it was and the temporary removed,
 // also for a file-size limit (EFBIG; SIGXFSZ is ignored while writing). An
 // error in syncing the folder after the rename is still returned, the file
-// then replaced but perhaps not yet on disk.
+// then replaced but perhaps not yet on disk. INT, TERM and HUP are held from
+// before the temporary is made until it is renamed or removed: one that comes
+// meanwhile ends the process then, with nothing left behind.
 int ReplaceWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes);
 
 }  // namespace input_files
