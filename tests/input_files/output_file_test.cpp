@@ -45,6 +45,16 @@ int InChild(const std::function<int()> &call) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
+// The same as user and group 65534, with no other groups: 100 when the
+// child could not become them.
+int AsNobody(const std::function<int()> &call) {
+  return InChild([&] {
+    return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0
+               ? call()
+               : 100;
+  });
+}
+
 // The umask for as long as the object lives.
 class Umask {
  public:
@@ -112,14 +122,8 @@ TEST(OutputFile, RefusesAnotherUsersFileInAStickyFolder) {
   ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
   ASSERT_EQ(chown(theirs.c_str(), 65533, 65533), 0);
   ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
-  const auto asNobody = [](const std::function<int()> &call) {
-    return InChild([&] { return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
-                                        setresuid(65534, 65534, 65534) == 0
-                                    ? call()
-                                    : 100; });
-  };
-  EXPECT_EQ(asNobody([&] { return ReplaceWholeFile(theirs, AsBytes("mine")); }), EPERM);
-  EXPECT_EQ(asNobody([&] {
+  EXPECT_EQ(AsNobody([&] { return ReplaceWholeFile(theirs, AsBytes("mine")); }), EPERM);
+  EXPECT_EQ(AsNobody([&] {
               try {
                 CheckOutputFile(theirs);
               } catch (const InputFileError &error) {
@@ -129,6 +133,38 @@ TEST(OutputFile, RefusesAnotherUsersFileInAStickyFolder) {
             }),
             0);
   EXPECT_EQ(trevok_test::ReadHostFile(theirs), "theirs");
+}
+
+// A folder this user may write and search but not list (someone else's,
+// rwx-wx-wx) takes a new file and replaces this user's own, which stays
+// theirs; nothing else is left in it.
+TEST(OutputFile, WritesIntoAFolderItMayNotList) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of one user and files of another";
+  const trevok_test::TempDirectory dir("drop");
+  const fs::path drop = dir.Path();
+  trevok_test::WriteHostFile(drop / "old.bin", "old");
+  ASSERT_EQ(chown((drop / "old.bin").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(drop.c_str(), 0733), 0);
+  EXPECT_EQ(AsNobody([&] {
+              for (const char *name : {"new.bin", "old.bin"}) {
+                try {
+                  CheckOutputFile(drop / name);
+                } catch (const InputFileError &) {
+                  return 200;
+                }
+                if (const int error = ReplaceWholeFile(drop / name, AsBytes("mine"))) return error;
+              }
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(trevok_test::NamesUnder(drop), (std::set<std::string>{"new.bin", "old.bin"}));
+  for (const char *name : {"new.bin", "old.bin"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(trevok_test::ReadHostFile(drop / name), "mine");
+    struct stat status {};
+    ASSERT_EQ(stat((drop / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+  }
 }
 
 // The file a name or a chain of links leads to is written, a new one too, the

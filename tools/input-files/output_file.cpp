@@ -105,10 +105,16 @@ class InterruptsHeld {
 
 // The folder of the file replaced, open for the whole replacement: the
 // temporary is made, renamed and synced in this one folder, however the path
-// to it changes meanwhile.
+// to it changes meanwhile. A folder this user may write and search but not
+// list (a drop folder) opens as a path only: enough to make and rename a file
+// in it, not to sync it.
 class Folder {
  public:
-  explicit Folder(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  explicit Folder(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 || errno != EACCES) return;
+    fd_ = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    pathOnly_ = true;
+  }
   ~Folder() {
     if (fd_ >= 0) close(fd_);
   }
@@ -116,12 +122,14 @@ class Folder {
   Folder &operator=(const Folder &) = delete;
   int fd() const { return fd_; }
 
-  // So that a rename in it survives a crash. EINVAL is a file system that
-  // does not sync folders.
-  int Sync() const { return fsync(fd_) == 0 || errno == EINVAL ? 0 : errno; }
+  // So that a rename in it survives a crash, where this user may sync it
+  // (the new file's data was synced before the rename in any case). EINVAL
+  // is a file system that does not sync folders.
+  int Sync() const { return pathOnly_ || fsync(fd_) == 0 || errno == EINVAL ? 0 : errno; }
 
  private:
   int fd_;
+  bool pathOnly_ = false;
 };
 
 // A new file of its own in the folder, written and set up through the one

@@ -36,7 +36,8 @@ int FileWritten(const std::filesystem::path &path, std::filesystem::path &file);
 // under a short name of its own, written, given the old file's permission
 // bits and (where this user may set them) its owner and group, or those any
 // new file gets, and synced before it takes the old one's name; the folder
-// is synced after. Returns 0, or the errno of the failure, for the caller's
+// is synced after, unless this user may not list it (a drop folder, which is
+// written all the same). Returns 0, or the errno of the failure, for the caller's
 // own message: the file is then left as it was and the temporary removed,
 // also for a file-size limit (EFBIG; SIGXFSZ is ignored while writing). An
 // error in syncing the folder after the rename is still returned, the file
