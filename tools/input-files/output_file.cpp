@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <system_error>
+#include <utility>
 
+#include "file_written.h"
 #include "input_files/input_files.h"
 
 namespace input_files {
@@ -18,14 +19,6 @@ namespace input_files {
 namespace {
 
 namespace fs = std::filesystem;
-
-// As many links as the system follows in one path.
-constexpr int kMaxLinks = 40;
-
-fs::path FolderOf(const fs::path &file) {
-  const fs::path folder = file.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
 
 // In a sticky folder (as /tmp) only the file's owner, the folder's or root
 // may replace a file, whoever may write to it.
@@ -210,28 +203,13 @@ class Temporary {
 
 }  // namespace
 
-int FileWritten(const fs::path &path, fs::path &file) {
-  fs::path current = path;
-  for (int links = 0;; ++links) {
-    struct stat status {};
-    if (lstat(current.c_str(), &status) != 0) {
-      if (errno != ENOENT) return errno;
-      break;
-    }
-    if (!S_ISLNK(status.st_mode)) break;
-    if (links == kMaxLinks) return ELOOP;
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(current, ec);
-    if (ec) return ec.value();
-    current = current.parent_path() / target;
-  }
-  if (current.filename().empty()) return EISDIR;
-  file = current;
-  return 0;
-}
-
 void CheckOutputFile(const fs::path &path) {
   if (path.empty()) throw InputFileError(ShownPath(path) + ": empty file name");
+  // Where the path leads comes first: whether the system itself would
+  // follow a link the writer refuses depends on its settings.
+  const Destination destination = FindDestination(path);
+  if (!destination.reason.empty())
+    throw InputFileError(ShownPath(path) + ": cannot be written (" + destination.reason + ")");
   struct stat status {};
   const bool exists = stat(path.c_str(), &status) == 0;
   if (!exists) {
@@ -244,9 +222,8 @@ void CheckOutputFile(const fs::path &path) {
   }
   // The temporary and the rename need the folder of the file that is
   // written, for an existing file too, and for a link the target's.
-  fs::path file;
-  if (const int error = FileWritten(path, file)) throw InputFileError(CannotBeWritten(path, error));
-  const fs::path folder = FolderOf(file);
+  if (destination.error != 0) throw InputFileError(CannotBeWritten(path, destination.error));
+  const fs::path folder = FolderOf(destination.file);
   if (access(folder.c_str(), W_OK | X_OK) != 0)
     throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
                          std::strerror(errno) + ")");
