@@ -779,6 +779,7 @@ TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
 // (the run failed) or wholly the new one, and no temporary beside it. The
 // other tools write through the same writer.
 TEST_F(TrevokSimCommand, AnInterruptedWriteLeavesTheOldOutputOrTheNewOneAndNoTemporary) {
+  ASSERT_EQ(Run("strace -o /dev/null true", "").exitCode, 0) << "no strace that may trace (scripts/install-deps)";
   ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (dir_.Path() / "whole.bin").string()).exitCode, 0);
   const std::string whole = Read(dir_.Path() / "whole.bin");
   const struct {

@@ -241,7 +241,7 @@ int ReplaceWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
   if (folder.fd() < 0) return errno;
   const std::string name = file.filename().string();
   const Attributes attributes = AttributesFor(folder.fd(), name);
-  const InterruptsHeld held;  // past the temporary's removal
+  const InterruptsHeld held;  // made before the temporary, so released after its removal
   Temporary temporary(folder);
   if (const int error = temporary.Create()) return error;
   if (const int error = temporary.Write(bytes)) return error;
