@@ -355,12 +355,23 @@ TEST_F(SlotsTool, RefusesAnOutputThatIsASlotFileButTakesIn) {
   EXPECT_EQ(run({"in.efi", "bios.bin", "--ini", "bioshard.bin"}), 2);
   EXPECT_THAT(err_.str(), HasSubstr("is also the input of --ini (" + path("bioshard.bin") + ")"));
 
-  for (const char* out : {"in.efi", "insym.efi", "inhard.efi"}) {
-    SCOPED_TRACE(out);
-    ASSERT_EQ(run({"in.efi", out, "--bios", "bios.bin"}), 0) << err_.str();
-    const std::vector<FoundSlot> found = scanSlotArea(slotSectionBytes(read("in.efi")));
+  // Each row from a fresh IN, so that it sees its own write only: through the
+  // symbolic link IN itself is written, the link staying a link; the hard
+  // link's name takes the new file.
+  const struct {
+    const char* out;
+    const char* written;
+  } outs[] = {{"in.efi", "in.efi"}, {"insym.efi", "in.efi"}, {"inhard.efi", "inhard.efi"}};
+  for (const auto& o : outs) {
+    SCOPED_TRACE(o.out);
+    write("in.efi", buildMinimalPe(SlotArea().build()));
+    fs::remove(path("inhard.efi"));
+    fs::create_hard_link(path("in.efi"), path("inhard.efi"));
+    ASSERT_EQ(run({"in.efi", o.out, "--bios", "bios.bin"}), 0) << err_.str();
+    const std::vector<FoundSlot> found = scanSlotArea(slotSectionBytes(read(o.written)));
     ASSERT_NE(findSlot(found, SlotId::Bios), nullptr);
     EXPECT_EQ(findSlot(found, SlotId::Bios)->dataSize, 100u);
+    EXPECT_TRUE(fs::is_symlink(path("insym.efi")));
   }
 }
 

@@ -4,7 +4,9 @@
 // keeps the old one's permission bits and owner.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -45,6 +47,16 @@ int InChild(const std::function<int()> &call) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
 
+// The same as user and group 65534, with no other groups: 100 when the
+// child could not become them.
+int AsNobody(const std::function<int()> &call) {
+  return InChild([&] {
+    return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 && setresuid(65534, 65534, 65534) == 0
+               ? call()
+               : 100;
+  });
+}
+
 // The umask for as long as the object lives.
 class Umask {
  public:
@@ -69,6 +81,7 @@ TEST(OutputFile, ChecksAnOutputBeforeItIsWritten) {
   fs::create_symlink("data/new.bin", dir.Path() / "dangling");
   fs::create_symlink("nodir/new.bin", dir.Path() / "nowhere");
   fs::create_symlink("loop", dir.Path() / "loop");
+  fs::create_symlink("nofolder/", dir.Path() / "toslash");
   EXPECT_NO_THROW(CheckOutputFile(file));
   EXPECT_NO_THROW(CheckOutputFile(dir.Path() / "new.bin"));
   EXPECT_NO_THROW(CheckOutputFile(dir.Path() / "dangling"));
@@ -89,7 +102,12 @@ TEST(OutputFile, ChecksAnOutputBeforeItIsWritten) {
                                    (dir.Path() / "nodir").string() + ": No such file or directory)"},
       {dir.Path() / "loop", (dir.Path() / "loop").string() + ": cannot be written (Too many levels of symbolic links)"},
       {tooLong, tooLong + ": cannot be written (File name too long)"},
-      {dir.Path() / "new/", (dir.Path() / "new/").string() + ": cannot be written (Is a directory)"},
+      {dir.Path() / "new/", (dir.Path() / "new/").string() +
+                                ": cannot be written (a name that ends in '/' names a folder, and there is no such folder)"},
+      {dir.Path() / "toslash", (dir.Path() / "toslash").string() + ": cannot be written (it leads to " +
+                                   (dir.Path() / "nofolder/").string() +
+                                   ", a name that ends in '/' names a folder, and there is no such folder)"},
+      {dir.Path() / "data/", (dir.Path() / "data/").string() + ": is a directory, not a file"},
   };
   for (const auto &c : refused) {
     SCOPED_TRACE(c.path);
@@ -112,14 +130,8 @@ TEST(OutputFile, RefusesAnotherUsersFileInAStickyFolder) {
   ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
   ASSERT_EQ(chown(theirs.c_str(), 65533, 65533), 0);
   ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
-  const auto asNobody = [](const std::function<int()> &call) {
-    return InChild([&] { return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
-                                        setresuid(65534, 65534, 65534) == 0
-                                    ? call()
-                                    : 100; });
-  };
-  EXPECT_EQ(asNobody([&] { return ReplaceWholeFile(theirs, AsBytes("mine")); }), EPERM);
-  EXPECT_EQ(asNobody([&] {
+  EXPECT_EQ(AsNobody([&] { return ReplaceWholeFile(theirs, AsBytes("mine")); }), EPERM);
+  EXPECT_EQ(AsNobody([&] {
               try {
                 CheckOutputFile(theirs);
               } catch (const InputFileError &error) {
@@ -129,6 +141,150 @@ TEST(OutputFile, RefusesAnotherUsersFileInAStickyFolder) {
             }),
             0);
   EXPECT_EQ(trevok_test::ReadHostFile(theirs), "theirs");
+}
+
+// In a sticky folder others may write (as /tmp), a link is followed only
+// when it is this user's or the folder owner's, whatever the system's
+// fs.protected_symlinks: root's write must not go where another user's link
+// there points. Refused, the link and the file it points to stay as they
+// were.
+TEST(OutputFile, FollowsALinkInASharedStickyFolderOnlyWhenThisUserOrTheFolderOwnerMadeIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+  const struct {
+    const char *what;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link", 01777, 0, 65534, false},
+      {"this user's link", 01777, 0, 0, true},
+      {"the folder owner's link", 01777, 65534, 65534, true},
+      {"another user's link, folder not sticky", 0777, 0, 65534, true},
+      {"another user's link, folder others may not write", 01775, 0, 65534, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const trevok_test::TempDirectory dir(c.what);
+    const fs::path shared = dir.Path() / "shared", link = shared / "out.bin", file = dir.Path() / "root.bin";
+    trevok_test::WriteHostFile(file, "root's");
+    fs::create_directory(shared);
+    fs::create_symlink("../root.bin", link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    const std::set<std::string> before = trevok_test::NamesUnder(dir.Path());
+
+    if (c.followed) {
+      EXPECT_NO_THROW(CheckOutputFile(link));
+      EXPECT_EQ(ReplaceWholeFile(link, AsBytes("new")), 0);
+      EXPECT_EQ(trevok_test::ReadHostFile(file), "new");
+    } else {
+      try {
+        CheckOutputFile(link);
+        ADD_FAILURE() << "accepted";
+      } catch (const InputFileError &error) {
+        EXPECT_EQ(std::string(error.what()),
+                  link.string() + ": cannot be written (another user's link in a sticky folder others may write: "
+                                  "not followed)");
+      }
+      EXPECT_EQ(ReplaceWholeFile(link, AsBytes("new")), EACCES);
+      EXPECT_EQ(trevok_test::ReadHostFile(file), "root's");
+    }
+    EXPECT_EQ(fs::read_symlink(link), "../root.bin");
+    EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), before);
+  }
+}
+
+// The rule holds where the write follows the path: another user's link put
+// in place of a checked file while the inputs are read is not followed
+// either.
+TEST(OutputFile, RefusesAnotherUsersLinkPutInPlaceOfACheckedFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+  const trevok_test::TempDirectory dir("swapped");
+  const fs::path shared = dir.Path() / "shared", out = shared / "out.bin", file = dir.Path() / "root.bin";
+  trevok_test::WriteHostFile(file, "root's");
+  trevok_test::WriteHostFile(out, "old");
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  EXPECT_NO_THROW(CheckOutputFile(out));
+  fs::remove(out);
+  fs::create_symlink("../root.bin", out);
+  ASSERT_EQ(lchown(out.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(ReplaceWholeFile(out, AsBytes("new")), EACCES);
+  EXPECT_EQ(trevok_test::ReadHostFile(file), "root's");
+  EXPECT_EQ(fs::read_symlink(out), "../root.bin");
+  EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), (std::set<std::string>{"root.bin", "shared", "shared/out.bin"}));
+}
+
+// A link to a file that no folder names (/proc/self/fd/N or /dev/fd/N of a
+// deleted file, of a memfd) has a text that reads as a name ("/x/f
+// (deleted)", "/memfd:name (deleted)") but leads to none: refused, naming
+// it, and nothing is made anywhere. The same link to a file that has a name
+// is written through.
+TEST(OutputFile, RefusesALinkToAFileThatNoFolderNames) {
+  const trevok_test::TempDirectory dir("no-name");
+  const fs::path deletedFile = dir.Path() / "deleted.bin", namedFile = dir.Path() / "named.bin";
+  trevok_test::WriteHostFile(deletedFile, "gone");
+  trevok_test::WriteHostFile(namedFile, "named");
+  const int deleted = open(deletedFile.c_str(), O_RDWR | O_CLOEXEC);
+  const int named = open(namedFile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int memory = memfd_create("trevok-out", MFD_CLOEXEC);
+  ASSERT_TRUE(deleted >= 0 && named >= 0 && memory >= 0);
+  fs::remove(deletedFile);
+  const std::string deletedFd = std::to_string(deleted), memoryFd = std::to_string(memory);
+
+  for (const std::string &path : {"/proc/self/fd/" + deletedFd, "/dev/fd/" + deletedFd, "/proc/self/fd/" + memoryFd}) {
+    SCOPED_TRACE(path);
+    try {
+      CheckOutputFile(path);
+      ADD_FAILURE() << "accepted";
+    } catch (const InputFileError &error) {
+      EXPECT_EQ(std::string(error.what()),
+                path + ": cannot be written (it leads to a file that no folder names: a deleted file, or one never "
+                       "named)");
+    }
+    EXPECT_EQ(ReplaceWholeFile(path, AsBytes("new")), ENOENT);
+  }
+  EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), std::set<std::string>{"named.bin"});
+  EXPECT_FALSE(fs::exists("/memfd:trevok-out (deleted)"));
+
+  const std::string namedLink = "/proc/self/fd/" + std::to_string(named);
+  EXPECT_NO_THROW(CheckOutputFile(namedLink));
+  EXPECT_EQ(ReplaceWholeFile(namedLink, AsBytes("new")), 0);
+  EXPECT_EQ(trevok_test::ReadHostFile(namedFile), "new");
+  EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), std::set<std::string>{"named.bin"});
+  for (const int fd : {deleted, named, memory}) close(fd);
+}
+
+// A folder this user may write and search but not list (someone else's,
+// rwx-wx-wx) takes a new file and replaces this user's own, which stays
+// theirs; nothing else is left in it.
+TEST(OutputFile, WritesIntoAFolderItMayNotList) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of one user and files of another";
+  const trevok_test::TempDirectory dir("drop");
+  const fs::path drop = dir.Path();
+  trevok_test::WriteHostFile(drop / "old.bin", "old");
+  ASSERT_EQ(chown((drop / "old.bin").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(drop.c_str(), 0733), 0);
+  EXPECT_EQ(AsNobody([&] {
+              for (const char *name : {"new.bin", "old.bin"}) {
+                try {
+                  CheckOutputFile(drop / name);
+                } catch (const InputFileError &) {
+                  return 200;
+                }
+                if (const int error = ReplaceWholeFile(drop / name, AsBytes("mine"))) return error;
+              }
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(trevok_test::NamesUnder(drop), (std::set<std::string>{"new.bin", "old.bin"}));
+  for (const char *name : {"new.bin", "old.bin"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(trevok_test::ReadHostFile(drop / name), "mine");
+    struct stat status {};
+    ASSERT_EQ(stat((drop / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534u);
+  }
 }
 
 // The file a name or a chain of links leads to is written, a new one too, the

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace trevok_test {
 
@@ -42,7 +42,9 @@ std::set<std::string> NamesUnder(const fs::path &folder) {
 std::optional<std::string> ReadHostFile(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;  // in blocks: a byte at a time takes a second for a ROM under the sanitizers
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 void WriteHostFile(const fs::path &path, std::string_view content) {

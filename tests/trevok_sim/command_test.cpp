@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -769,6 +770,77 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseAnOutputThatIsOneOfTheirInputs) {
     }
     fs::remove(symbolic);
     fs::remove(hard);
+  }
+}
+
+// An OUTPUT the writer does not follow is refused before anything is read,
+// naming it and why, exit code 2, and nothing is made anywhere: a link to a
+// deleted file (the shell's descriptor 3, by /proc/self/fd and /dev/fd), a
+// name ending in '/' that names nothing, and, as root, another user's link
+// in a sticky folder others may write.
+TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
+  const fs::path dir = dir_.Path() / "files";
+  const std::string deleted = Quoted((dir / "deleted.bin").string());
+  const std::string openDeleted = "exec 3<>" + deleted + " && rm " + deleted + " && ";
+  const std::string noName = "it leads to a file that no folder names: a deleted file, or one never named";
+  struct Case {
+    std::string shell, output, reason;  // shell: what runs before the tool
+  };
+  std::vector<Case> cases = {
+      {openDeleted, "/proc/self/fd/3", noName},
+      {openDeleted, "/dev/fd/3", noName},
+      {"", (dir / "nothing-here/").string(), "a name that ends in '/' names a folder, and there is no such folder"},
+  };
+  trevok_test::WriteHostFile(dir / "root.bin", "root's");
+  if (geteuid() == 0) {
+    const fs::path shared = dir / "shared", theirs = shared / "theirs.bin";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    fs::create_symlink("../root.bin", theirs);
+    ASSERT_EQ(lchown(theirs.c_str(), 65534, 65534), 0);
+    cases.push_back({"", theirs.string(), "another user's link in a sticky folder others may write: not followed"});
+  }
+  const std::set<std::string> before = trevok_test::NamesUnder(dir);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.output);
+    const Outcome outcome = Run(c.shell + TREVOK_SAMPLE_ROM_EXE, Quoted(c.output));
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_EQ(outcome.err, "trevok-sample-rom: " + c.output + ": cannot be written (" + c.reason + ")\n");
+    EXPECT_EQ(trevok_test::NamesUnder(dir), before);
+    EXPECT_TRUE(Read(dir / "root.bin") == "root's") << "the file the link points to was written";
+  }
+}
+
+// INT, TERM or HUP as the tool enters a call of the write (strace sends it
+// then, no timing involved) ends the run, and leaves OUTPUT the old file
+// (the run failed) or wholly the new one, and no temporary beside it. The
+// other tools write through the same writer.
+TEST_F(TrevokSimCommand, AnInterruptedWriteLeavesTheOldOutputOrTheNewOneAndNoTemporary) {
+  ASSERT_EQ(Run("strace -o /dev/null true", "").exitCode, 0) << "no strace that may trace (scripts/install-deps)";
+  ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (dir_.Path() / "whole.bin").string()).exitCode, 0);
+  const std::string whole = Read(dir_.Path() / "whole.bin");
+  const struct {
+    const char *call, *signal, *when;  // when: the how-manieth such call
+  } cases[] = {
+      {"write", "INT", "1"},   // the temporary's data
+      {"fsync", "TERM", "1"},  // the temporary, before the rename
+      {"fsync", "HUP", "1"},
+      {"fsync", "INT", "2"},  // the folder, after it
+  };
+  for (const auto &c : cases) {
+    const std::string what = std::string(c.signal) + " at " + c.call + " " + c.when;
+    SCOPED_TRACE(what);
+    const fs::path folder = dir_.Path() / what, out = folder / "BIOS.bin";
+    trevok_test::WriteHostFile(out, "old");
+    // The leak check cannot run under a tracer.
+    const std::string strace = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ") +
+                               "strace -f -o /dev/null -e trace=" + c.call + " -e inject=" + c.call +
+                               ":signal=" + c.signal + ":when=" + c.when + " ";
+    const Outcome outcome = Run(strace + TREVOK_SAMPLE_ROM_EXE, Quoted(out.string()));
+    EXPECT_NE(outcome.exitCode, 0) << "the signal did not end the run";
+    EXPECT_EQ(trevok_test::NamesUnder(folder), std::set<std::string>{"BIOS.bin"});
+    const std::string now = Read(out);
+    if (now != "old") EXPECT_TRUE(now == whole) << "OUTPUT neither old nor whole: " << now.size() << " bytes";
   }
 }
 

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <system_error>
+#include <utility>
 
+#include "file_written.h"
 #include "input_files/input_files.h"
 
 namespace input_files {
@@ -18,14 +19,6 @@ namespace input_files {
 namespace {
 
 namespace fs = std::filesystem;
-
-// As many links as the system follows in one path.
-constexpr int kMaxLinks = 40;
-
-fs::path FolderOf(const fs::path &file) {
-  const fs::path folder = file.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
 
 // In a sticky folder (as /tmp) only the file's owner, the folder's or root
 // may replace a file, whoever may write to it.
@@ -84,12 +77,37 @@ class FileSizeSignalIgnored {
   struct sigaction previous_ {};
 };
 
+// While it lives, INT, TERM and HUP wait: one that comes while the temporary
+// exists ends the process only once the temporary has become OUT or is gone,
+// so that no interrupt leaves it behind.
+class InterruptsHeld {
+ public:
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  InterruptsHeld(const InterruptsHeld &) = delete;
+  InterruptsHeld &operator=(const InterruptsHeld &) = delete;
+
+ private:
+  sigset_t previous_{};
+};
+
 // The folder of the file replaced, open for the whole replacement: the
 // temporary is made, renamed and synced in this one folder, however the path
-// to it changes meanwhile.
+// to it changes meanwhile. A folder this user may write and search but not
+// list (a drop folder) opens as a path only: enough to make and rename a file
+// in it, not to sync it.
 class Folder {
  public:
-  explicit Folder(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  explicit Folder(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0 || errno != EACCES) return;
+    fd_ = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    pathOnly_ = true;
+  }
   ~Folder() {
     if (fd_ >= 0) close(fd_);
   }
@@ -97,12 +115,14 @@ class Folder {
   Folder &operator=(const Folder &) = delete;
   int fd() const { return fd_; }
 
-  // So that a rename in it survives a crash. EINVAL is a file system that
-  // does not sync folders.
-  int Sync() const { return fsync(fd_) == 0 || errno == EINVAL ? 0 : errno; }
+  // So that a rename in it survives a crash, where this user may sync it
+  // (the new file's data was synced before the rename in any case). EINVAL
+  // is a file system that does not sync folders.
+  int Sync() const { return pathOnly_ || fsync(fd_) == 0 || errno == EINVAL ? 0 : errno; }
 
  private:
   int fd_;
+  bool pathOnly_ = false;
 };
 
 // A new file of its own in the folder, written and set up through the one
@@ -183,28 +203,13 @@ class Temporary {
 
 }  // namespace
 
-int FileWritten(const fs::path &path, fs::path &file) {
-  fs::path current = path;
-  for (int links = 0;; ++links) {
-    struct stat status {};
-    if (lstat(current.c_str(), &status) != 0) {
-      if (errno != ENOENT) return errno;
-      break;
-    }
-    if (!S_ISLNK(status.st_mode)) break;
-    if (links == kMaxLinks) return ELOOP;
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(current, ec);
-    if (ec) return ec.value();
-    current = current.parent_path() / target;
-  }
-  if (current.filename().empty()) return EISDIR;
-  file = current;
-  return 0;
-}
-
 void CheckOutputFile(const fs::path &path) {
   if (path.empty()) throw InputFileError(ShownPath(path) + ": empty file name");
+  // Where the path leads comes first: whether the system itself would
+  // follow a link the writer refuses depends on its settings.
+  const Destination destination = FindDestination(path);
+  if (!destination.reason.empty())
+    throw InputFileError(ShownPath(path) + ": cannot be written (" + destination.reason + ")");
   struct stat status {};
   const bool exists = stat(path.c_str(), &status) == 0;
   if (!exists) {
@@ -217,9 +222,8 @@ void CheckOutputFile(const fs::path &path) {
   }
   // The temporary and the rename need the folder of the file that is
   // written, for an existing file too, and for a link the target's.
-  fs::path file;
-  if (const int error = FileWritten(path, file)) throw InputFileError(CannotBeWritten(path, error));
-  const fs::path folder = FolderOf(file);
+  if (destination.error != 0) throw InputFileError(CannotBeWritten(path, destination.error));
+  const fs::path folder = FolderOf(destination.file);
   if (access(folder.c_str(), W_OK | X_OK) != 0)
     throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
                          std::strerror(errno) + ")");
@@ -237,6 +241,7 @@ int ReplaceWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
   if (folder.fd() < 0) return errno;
   const std::string name = file.filename().string();
   const Attributes attributes = AttributesFor(folder.fd(), name);
+  const InterruptsHeld held;  // made before the temporary, so released after its removal
   Temporary temporary(folder);
   if (const int error = temporary.Create()) return error;
   if (const int error = temporary.Write(bytes)) return error;
