@@ -313,18 +313,22 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     }
     if (!record.runResult && record.problems.empty()) {
       const sim::ConsoleOut &console = frontEnd.Console();
+      const std::string transcript = console.Transcript();
       std::vector<std::string> rows;
       for (int row = 0; row < sim::ConsoleOut::kRows; ++row) rows.push_back(console.Row(row));
+      const std::optional<std::filesystem::path> logFile = volume.HostPath(kDriverLogFile);
       const FailedRun failed{record,
                              options.driverArguments,
                              imageBytes,
                              !slots.data(image_slots::SlotId::Ini).empty(),
                              ReadDriverAfterRun(),
-                             AppendedLog(logBefore, volume.HostPath(kDriverLogFile)),
+                             AppendedLog(logBefore, logFile),
                              (options.directory / kDriverLogFile).lexically_normal().string(),
-                             ProgressOf(record.calls, record.capsule, console.Transcript(), rows),
+                             ProgressOf(record.calls, record.capsule, transcript, rows),
                              HoldsComponents(slots),
-                             options.capsule ? std::nullopt : PackageOf(volume, options.frontEndName)};
+                             options.capsule ? std::nullopt : PackageOf(volume, options.frontEndName),
+                             LogWriteProblem(volumeDirectory, logFile),
+                             transcript};
       for (std::string &note : FailureNotes(failed)) record.notes.push_back(std::move(note));
     }
     if (options.summary) {
