@@ -243,6 +243,9 @@ TEST_F(TrevokSimCommand, RefusesBadInputWithExitCodeTwo) {
       {"--capsule --dir " + Volume().string(), "--capsule: the capsule has no image and no settings"},
       {"--capsule --no-progress --bios " + (dir_.Path() / "empty.bin").string() + " --dir " + Volume().string(),
        "--capsule: the capsule has no image and no settings"},
+      {"--capsule --ini " + (dir_.Path() / "empty.bin").string() + " --dir " + Volume().string(),
+       "--capsule: the capsule has no image and no settings: " + (dir_.Path() / "empty.bin").string() +
+           ", given for its ini slot, is an empty file"},
   };
   trevok_test::WriteHostFile(dir_.Path() / "empty.bin", "");
   for (const Case &c : cases) {

@@ -76,6 +76,22 @@ bool HoldsNothing(const image_slots::SlotArea &slots) {
   return true;
 }
 
+// A capsule whose slots are all empty: no file given, or only empty ones,
+// each named with its slot.
+std::string EmptyCapsule(const ToolOptions &options) {
+  const std::string why = "--capsule: the capsule has no image and no settings";
+  if (options.slotFiles.empty())
+    return why + " (its slots are empty); give --bios FILE, --ini FILE or --slot NAME=FILE";
+  auto slotOf = [](image_slots::SlotId id) { return std::string(image_slots::slotInfo(id).name); };
+  if (options.slotFiles.size() == 1)
+    return why + ": " + input_files::ShownPath(options.slotFiles[0].second) + ", given for its " +
+           slotOf(options.slotFiles[0].first) + " slot, is an empty file";
+  std::string files;
+  for (const auto &[id, file] : options.slotFiles)
+    files += (files.empty() ? "" : ", ") + input_files::ShownPath(file) + " (" + slotOf(id) + ")";
+  return why + ": the files given for its slots are all empty: " + files;
+}
+
 // An image in a slot besides the BIOS's and the settings.
 bool HoldsComponents(const image_slots::SlotArea &slots) {
   for (const image_slots::SlotInfo &slot : image_slots::kSlots)
@@ -164,9 +180,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
   } catch (const std::filesystem::filesystem_error &error) {
     return fail(input_files::ShownPath(options.directory) + ": " + error.code().message());
   }
-  if (options.capsule && HoldsNothing(slots))
-    return fail("--capsule: the capsule has no image and no settings (its slots are empty); give --bios FILE, "
-                "--ini FILE or --slot NAME=FILE");
+  if (options.capsule && HoldsNothing(slots)) return fail(EmptyCapsule(options));
 
   RunRecord record;
   record.boardDescription = profile.description;
