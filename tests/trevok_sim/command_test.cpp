@@ -244,6 +244,9 @@ TEST_F(TrevokSimCommand, RefusesBadInputWithExitCodeTwo) {
       {"--capsule --dir " + Volume().string(), "--capsule: the capsule has no image and no settings"},
       {"--capsule --no-progress --bios " + (dir_.Path() / "empty.bin").string() + " --dir " + Volume().string(),
        "--capsule: the capsule has no image and no settings"},
+      {"--capsule --ini " + (dir_.Path() / "empty.bin").string() + " --dir " + Volume().string(),
+       "--capsule: the capsule has no image and no settings: " + (dir_.Path() / "empty.bin").string() +
+           ", given for its ini slot, is an empty file"},
   };
   trevok_test::WriteHostFile(dir_.Path() / "empty.bin", "");
   for (const Case &c : cases) {
@@ -1038,15 +1041,24 @@ TEST_F(TrevokSimCommand, QuotesOnlyTheReasonsOfItsOwnRun) {
 }
 
 // --front-end names the front end's file on the volume, whose packs the
-// driver reads: one that is not there, or not a regular file, is refused.
+// driver reads: one that is not there, or not a regular file, is refused, and
+// so is a name under which the driver would look for another file (it
+// appends ".efi" to a name without ".efi" in lower case).
 TEST_F(TrevokSimCommand, RefusesAFrontEndFileThatIsNotOnTheVolume) {
+  fs::create_directories(Volume() / "adir.efi");
   fs::create_directories(Volume() / "adir");
   ASSERT_EQ(mkfifo((Volume() / "pipe.efi").c_str(), 0600), 0);
+  trevok_test::WriteHostFile(Volume() / "UP.EFI", "front end");
+  const std::string appends = "(it appends \".efi\" to a name without \".efi\" in lower case)";
   const std::pair<std::string, std::string> cases[] = {
       {"Flash.efi", "--front-end Flash.efi: no such file in " + Volume().string() + " (the volume)"},
-      {"adir", "--front-end adir: is a directory, not a file (on the volume)"},
+      {"adir.efi", "--front-end adir.efi: is a directory, not a file (on the volume)"},
       {"pipe.efi", "--front-end pipe.efi: is a FIFO, not a regular file (on the volume)"},
       {"''", "--front-end \"\": empty file name"},
+      {"UP.EFI", "--front-end UP.EFI: the driver looks for its front end's file as UP.EFI.efi " + appends + ", and " +
+                     Volume().string() + " (the volume) holds no such file"},
+      {"adir", "--front-end adir: the driver looks for its front end's file as adir.efi " + appends +
+                   ", which is a directory, not a file (on the volume)"},
   };
   for (const auto &[name, message] : cases) {
     SCOPED_TRACE(name);

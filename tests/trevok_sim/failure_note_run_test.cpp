@@ -7,12 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "firmware/images/pack_records.h"
+#include "driver_trace.h"
 #include "sample_rom.h"
 #include "sim_run.h"
 #include "support/host_files.h"
@@ -72,6 +76,8 @@ class FailureNoteRun : public testing::Test {
     const std::vector<uint8_t> rom = simtool::BuildSampleRom(sim::Board{}, {.version = "1.01.00"});
     trevok_test::WriteHostFile(Path("BIOS.bin"), std::string(rom.begin(), rom.end()));
     trevok_test::WriteHostFile(Path("BIG.bin"), std::string(rom.begin(), rom.end()) + std::string(4096, 'B'));
+    // The ROM's last MiB, with its platform info (BVDT).
+    trevok_test::WriteHostFile(Path("TAIL.bin"), std::string(rom.end() - (1 << 20), rom.end()));
     trevok_test::WriteHostFile(Path("SMALL.bin"), std::string(100, 'S'));
     trevok_test::WriteHostFile(Path("EXTEC.bin"), std::string(0x185A0, 'E'));
     trevok_test::WriteHostFile(Path("EC200K.bin"), std::string(200 << 10, 'E'));
@@ -108,21 +114,37 @@ class FailureNoteRun : public testing::Test {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == simtool::kRunFalse) << ReadAll(err) << summary;
     std::fclose(out);
     std::fclose(err);
-    std::remove(Path("KESTRO-Secure.Log").c_str());
+    std::remove(Path(simtool::kDriverLogFile).c_str());
     return Notes(summary);
   }
 
   trevok_test::TempDirectory dir_{"failure-note-run"};
 };
 
+// A platform check (model, version, OEM version, secure images only) stops a
+// shell run before the driver judges the image's size: what stopped it comes
+// first, the size after it; a run that reached the size check (1Ah began the
+// update) keeps the size first. A secure board's shell run takes only a
+// signed capsule. A run given -dbg whose log could not be written is told so,
+// never to use -dbg; under -sdbg the trace is read from the console.
 TEST_F(FailureNoteRun, TheFirstNoteIsAStepTheRunReachedAndNoAdviceNamesWhatItCannotTake) {
   const std::string onBattery = "--board " + kBoards + "/on-battery.json ";
   const std::string powerBox = "the driver stopped where its console ends: \"Warning: No AC Connected. This process";
   const std::string alsoSmall = "Also: SMALL.bin (100 bytes) is smaller than this board's flash";
+  const std::string board = "--board " + kBoards + "/";
+  const std::string log = Path(simtool::kDriverLogFile);
+  const std::string trace = "the driver's trace in " + log + " gives, innermost first: ";
+  const std::string versionRefused =
+      "the driver stopped where its console ends: \"The version of ROM file is not newer than current BIOS.\"";
+  const std::string alsoTail = "Also: TAIL.bin (1048576 bytes, 1 MiB) is smaller than this board's flash";
+  const std::string capsuleOnly = "in a shell run this board takes only a signed capsule, which its firmware checks";
+  const std::string unwritten = "the run was given -dbg, but the driver could not write its log " + log + ": ";
+  enum class InTheLogsPlace { Nothing, Folder, ReadOnlyFile };
   struct Case {
     std::string arguments;
     std::vector<std::string> notes;  // how each note starts, in order
     std::vector<std::string> never;  // in no note
+    InTheLogsPlace inTheLogsPlace = InTheLogsPlace::Nothing;
   };
   const Case cases[] = {
       {onBattery + "SMALL.bin", {powerBox, alsoSmall}, {"no region selected"}},
@@ -157,9 +179,44 @@ TEST_F(FailureNoteRun, TheFirstNoteIsAStepTheRunReachedAndNoAdviceNamesWhatItCan
         Path("KESTRO-Secure.Log") + "), which this package's option filter refuses (it allows no option): "
         "trevok-pack's --allowed names the options a package lets a user give (--allowed -dbg)"},
        {"run again with -dbg", "[Log_file]"}},
+      {board + "newer-bios.json BIG.bin",
+       {versionRefused, "Also: BIG.bin (16781312 bytes, 16388 KiB) is larger than this board's flash"},
+       {}},
+      {board + "another-model.json TAIL.bin",
+       {"the driver stopped where its console ends: \"Error: Model name not match.\"", alsoTail},
+       {}},
+      {board + "quor.json --keys n,enter TAIL.bin -dbg",
+       {trace + "\"OEM Version check not pass\" (Func_PlatformCheck)", alsoTail},
+       {}},
+      {board + "secure.json TAIL.bin",
+       {"the driver stopped where its console ends: \"It only supports to flash secure BIOS on current platform.",
+        alsoTail + " (16777216 bytes, 16 MiB): " + capsuleOnly},
+       {"whole ROM"}},
+      {board + "secure-esp.json empty.bin -dbg",
+       {trace + "\"Platform only support secure capsule\" (LimitationCheck)",
+        "Also: empty.bin (0 bytes) is empty: " + capsuleOnly},
+       {"whole ROM"}},
+      {board + "default.json TAIL.bin",
+       {"TAIL.bin (1048576 bytes, 1 MiB) is smaller than this board's flash (16777216 bytes, 16 MiB): with no region "
+        "selected, the driver takes a BIOS image of the whole ROM"},
+       {}},
+      {board + "newer-bios.json TAIL.bin -dbg",
+       {versionRefused, unwritten + "its path is a directory, not a file", alsoTail},
+       {"run again"},
+       InTheLogsPlace::Folder},
+      {board + "shared-ec.json EXTEC.bin -extec:EXTEC.bin -sdbg -dbg",
+       {"the driver's trace on its console (-sdbg) gives, innermost first: \"EC not allow to update\"",
+        unwritten + "it is read-only"},
+       {"run again"},
+       InTheLogsPlace::ReadOnlyFile},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.arguments);
+    if (c.inTheLogsPlace == InTheLogsPlace::Folder) std::filesystem::create_directory(log);
+    if (c.inTheLogsPlace == InTheLogsPlace::ReadOnlyFile) {
+      trevok_test::WriteHostFile(log, "");
+      chmod(log.c_str(), 0444);
+    }
     const std::vector<std::string> notes = NotesOf(c.arguments);
     EXPECT_EQ(notes.size(), c.notes.size()) << testing::PrintToString(notes);
     if (notes.size() != c.notes.size()) continue;

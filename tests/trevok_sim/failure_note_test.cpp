@@ -20,7 +20,7 @@ constexpr uint64_t kFlashBytes = 16u << 20;
 // As boards/ec.json: 192 KiB reserved, the driver's buffers 128 + 64 KiB.
 const DriverAfterRun kReserved{ReservedBuffers{0x30000, 0x20000, 0x10000}};
 // The driver took the images in hand: the tool's causes are the run's.
-const DriverProgress kTookImages{.tookBiosImage = true, .tookEcImage = true, .passedSetup = true};
+const DriverProgress kTookImages{.judgedBiosImage = true, .tookEcImage = true, .passedSetup = true};
 
 struct NoteCase {
   const char *name;
@@ -75,7 +75,7 @@ TEST(FailureNote, AToolOptionAmongTheDriverArgumentsComesFirst) {
        false,
        "===> ShellFlashMain\r\n<=== ProcessArgument (Invalid command)\r\n<=== ShellFlashMain\r\n",
        {.refusedArgument = "--board"}},
-      {"with its value joined, after \"--\"", {"--keys=y", "-dbg"}, std::nullopt,
+      {"with its value joined, after \"--\"", {"--keys=y", "-n"}, std::nullopt,
        {"--keys=y, an option of trevok-sim, went to the driver, which refuses it as an invalid command: trevok-sim's "
         "options come before the driver's arguments, which began after \"--\""},
        {}, false, false, false, "", {.refusedArgument = "--keys=y"}},

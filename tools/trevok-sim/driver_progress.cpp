@@ -3,14 +3,22 @@
 #include <algorithm>
 #include <cctype>
 
+#include "sim/firmware/zenti_status.h"
+
 namespace simtool {
 
 namespace {
 
-// A shell run asks for the flash's region map (17h) as soon as it has read an
-// image not of the ROM's size, to see whether it is a region's image: only
-// such an image gets a size note.
-constexpr uint8_t kRegionMap = 0x17;
+// A shell run reads the image's platform info (its BVDT) only after its
+// option and secure-image checks, then checks model, version and OEM
+// version, and only then tells the firmware through 1Ah that the update
+// begins (CL 1) and lays the image out by its size. The region map (17h)
+// comes before all of them: it shows nothing of how far the run got.
+constexpr uint8_t kOemOdmCall = 0x1A;
+constexpr uint8_t kUpdateBegins = 1;
+// An image without platform info is no BIOS image: the run stops at the
+// image's own fault, before any check of the platform.
+constexpr std::string_view kNoPlatformInfo = "Error: Get image platform info failed.";
 // The EC route asks for the EC part's size (21h) of the image it read.
 constexpr uint8_t kEcPartSize = 0x21;
 // The parameter words (19h) end the setup of both runs.
@@ -18,6 +26,16 @@ constexpr uint8_t kParameterWords = 0x19;
 // A capsule run announces its BIOS slot once the checks before it passed.
 constexpr std::string_view kCapsuleBiosLoaded = "Loading New BIOS Image";
 constexpr std::string_view kRefusal = "Error command: ";
+
+// The driver goes on after 00h, and after EFh from a firmware without the
+// call; its last try is the answer.
+bool UpdateBegan(const std::vector<sim::ZentiCall> &calls) {
+  const auto begin = std::find_if(calls.rbegin(), calls.rend(), [](const sim::ZentiCall &call) {
+    return call.Taken() && call.function == kOemOdmCall && call.in.cl() == kUpdateBegins;
+  });
+  return begin != calls.rend() &&
+         (begin->status() == sim::zenti_status::kSuccess || begin->status() == sim::zenti_status::kNotSupported);
+}
 
 bool MadeCall(const std::vector<sim::ZentiCall> &calls, uint8_t function) {
   return std::any_of(calls.begin(), calls.end(),
@@ -68,8 +86,9 @@ std::optional<std::string> RefusedArgument(std::string_view message) {
 DriverProgress ProgressOf(const std::vector<sim::ZentiCall> &calls, bool capsule, std::string_view consoleText,
                           const std::vector<std::string> &consoleRows) {
   DriverProgress progress;
-  progress.tookBiosImage = capsule ? consoleText.find(kCapsuleBiosLoaded) != std::string_view::npos
-                                   : MadeCall(calls, kRegionMap);
+  progress.judgedBiosImage =
+      capsule ? consoleText.find(kCapsuleBiosLoaded) != std::string_view::npos
+              : UpdateBegan(calls) || consoleText.find(kNoPlatformInfo) != std::string_view::npos;
   progress.tookEcImage = !capsule && MadeCall(calls, kEcPartSize);
   progress.passedSetup = MadeCall(calls, kParameterWords);
   progress.lastMessage = LastMessage(consoleRows);

@@ -13,9 +13,13 @@
 namespace simtool {
 
 struct DriverProgress {
-  // The driver held the BIOS image (or the capsule's BIOS slot) and began to
-  // judge it; the EC image likewise under -ec or -ecp.
-  bool tookBiosImage = false;
+  // The driver judged the BIOS image itself, so that a fault of the image
+  // (its size) is the run's cause: a shell run once it found no platform
+  // info in the image, or once it went past its checks of the platform
+  // (model, version, OEM version, secure images only) to the update; a
+  // capsule run once it loaded its BIOS slot. The EC image likewise under -ec
+  // or -ecp.
+  bool judgedBiosImage = false;
   bool tookEcImage = false;
   // The run got past its setup to its checks: a capsule then looks at its
   // BIOS slot first.

@@ -1,6 +1,11 @@
 #include "driver_trace.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -89,6 +94,19 @@ std::string AppendedLog(const LogMark &before, const std::optional<std::filesyst
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
   text.resize(static_cast<size_t>(in.gcount()));
   return text;
+}
+
+std::string LogWriteProblem(const std::filesystem::path &directory, const std::optional<std::filesystem::path> &file) {
+  const std::filesystem::path &path = file ? *file : directory;
+  if (file) {
+    if (const std::optional<std::string> kind = input_files::NotRegularFile(*file)) return "its path " + *kind;
+    // The volume opens a file without its owner's write bit for reading only.
+    struct stat status {};
+    if (stat(file->c_str(), &status) == 0 && (status.st_mode & S_IWUSR) == 0) return "it is read-only";
+  }
+  if (access(path.c_str(), W_OK) == 0) return {};
+  const std::string why = std::strerror(errno);
+  return file ? "it cannot be written (" + why + ")" : "no file can be made in its folder (" + why + ")";
 }
 
 bool HoldsTrace(std::string_view log) { return !TraceLines(log).empty(); }

@@ -28,6 +28,12 @@ LogMark MarkLog(const std::optional<std::filesystem::path> &file);
 // very long log only the last part, where the run's end is.
 std::string AppendedLog(const LogMark &before, const std::optional<std::filesystem::path> &after);
 
+// Why the driver cannot write its log at file (none: there is no such file)
+// in directory, as far as the tool can tell: something else in its place, a
+// read-only file, a folder where no file can be made. Empty when nothing it
+// can name is in the way.
+std::string LogWriteProblem(const std::filesystem::path &directory, const std::optional<std::filesystem::path> &file);
+
 // Whether the text holds the driver's entry and exit trace.
 bool HoldsTrace(std::string_view log);
 

@@ -123,10 +123,23 @@ std::optional<Cause> EmptyCapsuleBios(const FailedRun &run) {
                run.progress.passedSetup};
 }
 
+// A secure board's shell run takes only a signed capsule, which its firmware
+// checks whatever its size (a capsule of a whole ROM is larger than the
+// flash): the driver never judges there an image by the flash's size, so a
+// size is only a further fact, and one larger than the flash none at all.
+std::optional<Cause> SignedCapsuleOnly(const std::string &sized, const std::string &flash, uint64_t bytes,
+                                       uint64_t flashBytes) {
+  if (bytes > flashBytes) return std::nullopt;
+  return Cause{sized + (bytes == 0 ? "empty" : "smaller than " + flash) +
+                   ": in a shell run this board takes only a signed capsule, which its firmware checks "
+                   "(trevok-sample-rom --capsule makes one)",
+               false};
+}
+
 // What the driver takes as a BIOS image besides one of the ROM's size: a
 // region's image, when a region is selected, and in a shell run an EC image
-// in front of the ROM's, under -ecb, -ecbp or -eob. A secure board's
-// capsule is larger.
+// in front of the ROM's, under -ecb, -ecbp or -eob. A secure board's capsule
+// run writes a plain image too.
 std::optional<Cause> ImageNotTheFlashSize(const FailedRun &run) {
   const sim::Board &board = *run.record.board;
   const std::vector<std::string> &arguments = run.driverArguments;
@@ -135,10 +148,12 @@ std::optional<Cause> ImageNotTheFlashSize(const FailedRun &run) {
     return std::nullopt;
   const uint64_t bytes = *run.imageBytes;
   if (run.record.capsule && bytes == 0) return EmptyCapsuleBios(run);
-  const bool reached = run.progress.tookBiosImage;
+  const bool reached = run.progress.judgedBiosImage;
   const std::string image = run.record.capsule ? "the BIOS slot's image" : arguments.front();
   const std::string sized = image + " (" + ByteCount(bytes) + ") is ";
   const std::string flash = "this board's flash (" + ByteCount(board.flash.size) + ")";
+  if (board.secureFlash.supported && !run.record.capsule)
+    return SignedCapsuleOnly(sized, flash, bytes, board.flash.size);
   if (bytes == 0)
     return Cause{sized + "empty: the driver takes a BIOS image of the whole ROM, the size of " + flash, reached};
   if (bytes < board.flash.size) {
@@ -152,8 +167,7 @@ std::optional<Cause> ImageNotTheFlashSize(const FailedRun &run) {
     return Cause{sized + "smaller than " + flash +
                  ": with no region selected, the driver takes a BIOS image of the whole ROM"};
   }
-  if (board.secureFlash.supported || HasDriverOption(arguments, "ecb") || HasDriverOption(arguments, "ecbp") ||
-      HasDriverOption(arguments, "eob"))
+  if (HasDriverOption(arguments, "ecb") || HasDriverOption(arguments, "ecbp") || HasDriverOption(arguments, "eob"))
     return std::nullopt;
   const std::string larger = sized + "larger than " + flash + ": the driver takes a BIOS image of the whole ROM";
   if (run.record.capsule)
@@ -161,15 +175,38 @@ std::optional<Cause> ImageNotTheFlashSize(const FailedRun &run) {
   return Cause{larger + ", with an EC image in front of it only under -ecb, -ecbp or -eob", reached};
 }
 
-std::string TraceNote(const std::vector<TracedReason> &reasons, const std::string &logFile) {
-  std::string text = "the driver's trace in " + logFile + " gives, innermost first:";
+// Where the run's trace is: the part of the log it appended, or, when the
+// log holds none, under -sdbg the console (-sdbg shows the trace there and
+// leaves the log off).
+struct RunTrace {
+  std::string_view text;
+  std::string where;
+  bool onConsole = false;
+};
+
+RunTrace TraceOf(const FailedRun &run) {
+  if (HoldsTrace(run.log) || run.record.capsule || !HasDriverOption(run.driverArguments, "sdbg"))
+    return {run.log, "in " + run.logFile};
+  return {run.consoleText, "on its console (-sdbg)", true};
+}
+
+std::string TraceNote(const std::vector<TracedReason> &reasons, const RunTrace &trace) {
+  std::string text = "the driver's trace " + trace.where + " gives, innermost first:";
   for (size_t i = 0; i < reasons.size(); ++i)
     text += std::string(i == 0 ? " " : ", ") + "\"" + reasons[i].reason + "\" (" + reasons[i].function + ")";
   return text;
 }
 
-std::string NoReasonNote(const FailedRun &run) {
-  return "the driver's trace in " + run.logFile + " gives no reason for the failure";
+std::string NoReasonNote(const RunTrace &trace) {
+  return "the driver's trace " + trace.where + " gives no reason for the failure";
+}
+
+// -dbg switches the driver's log on from the run's start: a log without the
+// trace is one the driver could not write.
+std::optional<std::string> UnwrittenLogNote(const FailedRun &run) {
+  if (run.record.capsule || !HasDriverOption(run.driverArguments, "dbg") || HoldsTrace(run.log)) return std::nullopt;
+  return "the run was given -dbg, but the driver could not write its log " + run.logFile +
+         (run.logProblem.empty() ? "" : ": " + run.logProblem);
 }
 
 // How to get the trace in the settings the run already has: the advice
@@ -196,16 +233,6 @@ std::string HowToTrace(const FailedRun &run) {
   return returned + "; the capsule holds no settings (its INI slot is empty), so the driver kept no log";
 }
 
-// What stopped a run before the step a known cause concerns: the trace's
-// reasons, else the console's last message.
-std::vector<std::string> StopNotes(const FailedRun &run, const std::vector<TracedReason> &reasons) {
-  if (!reasons.empty()) return {TraceNote(reasons, run.logFile)};
-  if (!run.progress.lastMessage.empty())
-    return {"the driver stopped where its console ends: \"" + run.progress.lastMessage + "\""};
-  if (HoldsTrace(run.log)) return {NoReasonNote(run)};
-  return {HowToTrace(run)};
-}
-
 }  // namespace
 
 std::vector<std::string> FailureNotes(const FailedRun &run) {
@@ -214,20 +241,25 @@ std::vector<std::string> FailureNotes(const FailedRun &run) {
     for (const auto cause : {ToolOptionAmongDriverArguments, CapsuleWithoutSettings, EcImageNote,
                              ImageNotTheFlashSize})
       if ((known = cause(run))) break;
-  const std::vector<TracedReason> reasons = FailureReasons(run.log, run.record.runFunction);
-  if (known && !known->reached) {
-    std::vector<std::string> notes = StopNotes(run, reasons);
-    notes.push_back("Also: " + known->text);
-    return notes;
-  }
+  // A run stopped before the step the known cause concerns: what stopped it
+  // comes first (the trace's reasons, else the console's last message, not
+  // the trace's own lines), the cause last.
+  const bool stopped = known && !known->reached;
+  const RunTrace trace = TraceOf(run);
+  const std::vector<TracedReason> reasons = FailureReasons(trace.text, run.record.runFunction);
   std::vector<std::string> notes;
-  if (known) notes.push_back(known->text);
+  if (known && !stopped) notes.push_back(known->text);
   if (!reasons.empty())
-    notes.push_back(TraceNote(reasons, run.logFile));
-  else if (HoldsTrace(run.log))
-    notes.push_back(NoReasonNote(run));
-  else if (notes.empty() && run.record.notes.empty())
+    notes.push_back(TraceNote(reasons, trace));
+  else if (stopped && !run.progress.lastMessage.empty() && !trace.onConsole)
+    notes.push_back("the driver stopped where its console ends: \"" + run.progress.lastMessage + "\"");
+  else if (HoldsTrace(trace.text))
+    notes.push_back(NoReasonNote(trace));
+  if (std::optional<std::string> unwritten = UnwrittenLogNote(run))
+    notes.push_back(std::move(*unwritten));
+  else if (notes.empty() && (stopped || run.record.notes.empty()))
     notes.push_back(HowToTrace(run));
+  if (stopped) notes.push_back("Also: " + known->text);
   return notes;
 }
 

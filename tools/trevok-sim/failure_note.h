@@ -2,7 +2,8 @@
 // tool itself knows (an option of its own among the driver's arguments, a
 // capsule without settings, an EC image too large or empty, an image not of
 // the flash's size), then the reasons the driver's trace gives when the
-// run's log holds it, or else how to get the trace without changing the run.
+// run's log (or under -sdbg its console) holds it, or else why a log asked
+// for is missing, or how to get the trace without changing the run.
 // A cause whose step the run never reached comes after what stopped it, as
 // a further fact. The driver's console may say nothing of a failure; the
 // tool must.
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver_after_run.h"
@@ -34,6 +36,11 @@ struct FailedRun {
   // A packaged front end's allowed options (trevok-pack's --allowed); none:
   // the run is no package.
   std::optional<std::string> packageAllowed = std::nullopt;
+  // Why the driver cannot write its log, as far as the tool can tell; empty:
+  // nothing it can name is in the way.
+  std::string logProblem = {};
+  // Everything the console was given: under -sdbg the trace goes there.
+  std::string_view consoleText = {};
 };
 
 std::vector<std::string> FailureNotes(const FailedRun &run);

@@ -17,6 +17,7 @@
 #include "driver_progress.h"
 #include "driver_trace.h"
 #include "failure_note.h"
+#include "front_end_name.h"
 #include "front_end/front_end.h"
 #include "image_slots/slots_tool.h"
 #include "input_files/input_files.h"
@@ -76,6 +77,22 @@ bool HoldsNothing(const image_slots::SlotArea &slots) {
   return true;
 }
 
+// A capsule whose slots are all empty: no file given, or only empty ones,
+// each named with its slot.
+std::string EmptyCapsule(const ToolOptions &options) {
+  const std::string why = "--capsule: the capsule has no image and no settings";
+  if (options.slotFiles.empty())
+    return why + " (its slots are empty); give --bios FILE, --ini FILE or --slot NAME=FILE";
+  auto slotOf = [](image_slots::SlotId id) { return std::string(image_slots::slotInfo(id).name); };
+  if (options.slotFiles.size() == 1)
+    return why + ": " + input_files::ShownPath(options.slotFiles[0].second) + ", given for its " +
+           slotOf(options.slotFiles[0].first) + " slot, is an empty file";
+  std::string files;
+  for (const auto &[id, file] : options.slotFiles)
+    files += (files.empty() ? "" : ", ") + input_files::ShownPath(file) + " (" + slotOf(id) + ")";
+  return why + ": the files given for its slots are all empty: " + files;
+}
+
 // An image in a slot besides the BIOS's and the settings.
 bool HoldsComponents(const image_slots::SlotArea &slots) {
   for (const image_slots::SlotInfo &slot : image_slots::kSlots)
@@ -96,13 +113,35 @@ constexpr uint64_t kMaxFrontEndBytes = 4 * image_slots::kMaxSlotBytes;
 // The allowed options of the package the front end's file holds; none: it
 // holds none, or there is no such file to read.
 std::optional<std::string> PackageOf(const sim::Volume &volume, const std::u16string &frontEndName) {
-  const std::optional<std::filesystem::path> file = volume.HostPath(sim::Utf8(frontEndName));
+  const std::optional<std::filesystem::path> file = volume.HostPath(sim::Utf8(DriverFrontEndFile(frontEndName).name));
   if (!file || input_files::NotRegularFile(*file)) return std::nullopt;
   try {
     return PackageAllowedOptions(input_files::ReadInputFile(*file, kMaxFrontEndBytes));
   } catch (const input_files::InputFileError &) {
     return std::nullopt;
   }
+}
+
+// Why the driver would not read its packs from the front end's file that
+// --front-end names; nullopt when it would.
+std::optional<std::string> FrontEndFault(const sim::Volume &volume, const ToolOptions &options) {
+  const std::string name = sim::Utf8(options.frontEndName);
+  if (name.empty()) return "--front-end \"\": empty file name";
+  const FrontEndFile looksFor = DriverFrontEndFile(options.frontEndName);
+  const std::string volumeName = input_files::ShownPath(options.directory) + " (the volume)";
+  const std::string driverName = sim::Utf8(looksFor.name);
+  const std::string renamed = "--front-end " + name + ": the driver looks for its front end's file as " + driverName +
+                              " (" + looksFor.how + ")";
+  const std::optional<std::filesystem::path> file = volume.HostPath(driverName);
+  if (!file && looksFor.how.empty()) return "--front-end " + name + ": no such file in " + volumeName;
+  if (!file) return renamed + ", and " + volumeName + " holds no such file";
+  const std::string named = looksFor.how.empty() ? "--front-end " + name + ":" : renamed + ", which";
+  if (const std::optional<std::string> why = input_files::NotRegularFile(*file))
+    return named + " " + *why + " (on the volume)";
+  const int readable = open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (readable < 0) return named + " cannot be read (" + std::strerror(errno) + ")";
+  close(readable);
+  return std::nullopt;
 }
 
 // The display asked for, or the one that fits standard output, saying why a
@@ -164,9 +203,7 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
   } catch (const std::filesystem::filesystem_error &error) {
     return fail(input_files::ShownPath(options.directory) + ": " + error.code().message());
   }
-  if (options.capsule && HoldsNothing(slots))
-    return fail("--capsule: the capsule has no image and no settings (its slots are empty); give --bios FILE, "
-                "--ini FILE or --slot NAME=FILE");
+  if (options.capsule && HoldsNothing(slots)) return fail(EmptyCapsule(options));
 
   RunRecord record;
   record.boardDescription = profile.description;
@@ -203,20 +240,10 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     }
 
     // The front end's own file, when named: the driver reads its packs from
-    // it, so one that is not there is refused here rather than read as none.
-    if (options.frontEndGiven) {
-      const std::string name = sim::Utf8(options.frontEndName);
-      if (name.empty()) return fail("--front-end \"\": empty file name");
-      const std::optional<std::filesystem::path> file = volume.HostPath(name);
-      if (!file)
-        return fail("--front-end " + name + ": no such file in " + input_files::ShownPath(options.directory) +
-                    " (the volume)");
-      if (const std::optional<std::string> why = input_files::NotRegularFile(*file))
-        return fail("--front-end " + name + ": " + *why + " (on the volume)");
-      const int readable = open(file->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-      if (readable < 0) return fail("--front-end " + name + ": cannot be read (" + std::strerror(errno) + ")");
-      close(readable);
-    }
+    // the file it names after it, so one it would not find is refused here
+    // rather than read as none (a plain run, silently).
+    if (options.frontEndGiven)
+      if (const std::optional<std::string> why = FrontEndFault(volume, options)) return fail(*why);
 
     std::unique_ptr<ConsoleView> view = MakeView(display, screenRows, frontEnd.Console(), out);
     KeyFeeder keys(frontEnd.Keys(), options.keys, options.readStandardInput, options.defaultKey,
@@ -313,18 +340,22 @@ int RunTrevokSim(const ToolOptions &options, std::FILE *out, std::FILE *err) {
     }
     if (!record.runResult && record.problems.empty()) {
       const sim::ConsoleOut &console = frontEnd.Console();
+      const std::string transcript = console.Transcript();
       std::vector<std::string> rows;
       for (int row = 0; row < sim::ConsoleOut::kRows; ++row) rows.push_back(console.Row(row));
+      const std::optional<std::filesystem::path> logFile = volume.HostPath(kDriverLogFile);
       const FailedRun failed{record,
                              options.driverArguments,
                              imageBytes,
                              !slots.data(image_slots::SlotId::Ini).empty(),
                              ReadDriverAfterRun(),
-                             AppendedLog(logBefore, volume.HostPath(kDriverLogFile)),
+                             AppendedLog(logBefore, logFile),
                              (options.directory / kDriverLogFile).lexically_normal().string(),
-                             ProgressOf(record.calls, record.capsule, console.Transcript(), rows),
+                             ProgressOf(record.calls, record.capsule, transcript, rows),
                              HoldsComponents(slots),
-                             options.capsule ? std::nullopt : PackageOf(volume, options.frontEndName)};
+                             options.capsule ? std::nullopt : PackageOf(volume, options.frontEndName),
+                             LogWriteProblem(volumeDirectory, logFile),
+                             transcript};
       for (std::string &note : FailureNotes(failed)) record.notes.push_back(std::move(note));
     }
     if (options.summary) {
