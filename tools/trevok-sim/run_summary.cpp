@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -229,7 +230,12 @@ BlockDifference DifferenceOf(const sim::FlashRom &flash, const std::vector<uint8
     for (uint32_t block = 0; block < group.count && offset < flash.size; ++block) {
       uint64_t differing = 0;
       const uint64_t end = std::min<uint64_t>(offset + group.blockSize, flash.size);
-      for (; offset < end; ++offset) differing += at(a, offset) != at(b, offset);
+      // Where both images hold the block, one compare clears the many that
+      // are alike; only a block that differs is counted byte by byte.
+      const uint64_t held = std::max(offset, std::min<uint64_t>({end, a.size(), b.size()}));
+      if (held > offset && std::memcmp(a.data() + offset, b.data() + offset, held - offset) != 0)
+        for (uint64_t i = offset; i < held; ++i) differing += a[i] != b[i];
+      for (offset = held; offset < end; ++offset) differing += at(a, offset) != at(b, offset);
       difference.bytes += differing;
       difference.blocks += differing != 0;
     }
