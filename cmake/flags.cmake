@@ -49,10 +49,16 @@ endif()
 # once per file, about half the CPU of a fresh build. So file-local names
 # differ across the files of a target. Not in the UEFI build; off under a
 # compiler launcher such as ccache (which caches file by file) and with
-# -DCMAKE_UNITY_BUILD=OFF. A folder sets its batch size where the default of
-# 8 files does not suit it.
+# -DCMAKE_UNITY_BUILD=OFF. Batches of 32 files: every batch compiles again
+# the inline and template code its files use (under the sanitizers most of
+# its time), so a few large batches cost less CPU than many small ones, and
+# the targets still keep the cores busy. A folder sets its batch size where
+# that does not suit it.
 if(NOT TREVOK_UEFI AND NOT DEFINED CMAKE_UNITY_BUILD AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_UNITY_BUILD ON)
+  if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
+  endif()
 endif()
 
 # Adds the firmware flags to a target (both builds).

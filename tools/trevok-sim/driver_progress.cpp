@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "sim/firmware/zenti_status.h"
+#include "zenti_numbers.h"
 
 namespace simtool {
 
@@ -19,8 +20,6 @@ constexpr uint8_t kUpdateBegins = 1;
 // An image without platform info is no BIOS image: the run stops at the
 // image's own fault, before any check of the platform.
 constexpr std::string_view kNoPlatformInfo = "Error: Get image platform info failed.";
-// The EC route asks for the EC part's size (21h) of the image it read.
-constexpr uint8_t kEcPartSize = 0x21;
 // The parameter words (19h) end the setup of both runs.
 constexpr uint8_t kParameterWords = 0x19;
 // A capsule run announces its BIOS slot once the checks before it passed.
@@ -89,7 +88,8 @@ DriverProgress ProgressOf(const std::vector<sim::ZentiCall> &calls, bool capsule
   progress.judgedBiosImage =
       capsule ? consoleText.find(kCapsuleBiosLoaded) != std::string_view::npos
               : UpdateBegan(calls) || consoleText.find(kNoPlatformInfo) != std::string_view::npos;
-  progress.tookEcImage = !capsule && MadeCall(calls, kEcPartSize);
+  // The EC route asks for the EC part's size (21h) of the image it read.
+  progress.tookEcImage = !capsule && MadeCall(calls, kEcPart);
   progress.passedSetup = MadeCall(calls, kParameterWords);
   progress.lastMessage = LastMessage(consoleRows);
   progress.refusedArgument = RefusedArgument(progress.lastMessage);

@@ -8,12 +8,12 @@
 #include "driver_trace.h"
 #include "package_filter.h"
 #include "tool_options.h"
+#include "zenti_numbers.h"
 
 namespace simtool {
 
 namespace {
 
-constexpr uint8_t kWriteRom = 0x15;
 constexpr const char *kIniOverride = "FlashINISettings";
 
 // A cause the tool knows, and whether the run reached the step it concerns.

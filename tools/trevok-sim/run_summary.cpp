@@ -10,16 +10,13 @@
 #include "sim/firmware/flash_store.h"
 #include "sim/firmware/zenti_functions.h"
 #include "sim/uefi/utf.h"
+#include "zenti_numbers.h"
 
 namespace simtool {
 
 namespace {
 
-constexpr uint8_t kReadRom = 0x14;
-constexpr uint8_t kWriteRom = 0x15;
 constexpr uint8_t kHookPoint = 0x1F;
-constexpr uint8_t kEcWrite = 0x20;
-constexpr uint8_t kEcPart = 0x21;
 constexpr uint8_t kStatusDeclined = 0x29;
 constexpr uint8_t kStatusMeLocked = 0x2A;
 
