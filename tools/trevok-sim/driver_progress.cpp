@@ -36,11 +36,6 @@ bool UpdateBegan(const std::vector<sim::ZentiCall> &calls) {
          (begin->status() == sim::zenti_status::kSuccess || begin->status() == sim::zenti_status::kNotSupported);
 }
 
-bool MadeCall(const std::vector<sim::ZentiCall> &calls, uint8_t function) {
-  return std::any_of(calls.begin(), calls.end(),
-                     [function](const sim::ZentiCall &call) { return call.Taken() && call.function == function; });
-}
-
 std::string_view Trimmed(std::string_view text, std::string_view drop) {
   const size_t first = text.find_first_not_of(drop);
   if (first == std::string_view::npos) return {};
@@ -81,6 +76,11 @@ std::optional<std::string> RefusedArgument(std::string_view message) {
 }
 
 }  // namespace
+
+bool MadeCall(const std::vector<sim::ZentiCall> &calls, uint8_t function) {
+  return std::any_of(calls.begin(), calls.end(),
+                     [function](const sim::ZentiCall &call) { return call.Taken() && call.function == function; });
+}
 
 DriverProgress ProgressOf(const std::vector<sim::ZentiCall> &calls, bool capsule, std::string_view consoleText,
                           const std::vector<std::string> &consoleRows) {

@@ -31,6 +31,9 @@ struct DriverProgress {
   std::optional<std::string> refusedArgument;
 };
 
+// Whether the firmware took a call of the function.
+bool MadeCall(const std::vector<sim::ZentiCall> &calls, uint8_t function);
+
 // consoleText: everything the console was given; consoleRows: the screen's
 // rows at the end, top first.
 DriverProgress ProgressOf(const std::vector<sim::ZentiCall> &calls, bool capsule, std::string_view consoleText,

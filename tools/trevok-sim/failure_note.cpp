@@ -31,11 +31,6 @@ std::string ByteCount(uint64_t count) {
   return text;
 }
 
-bool Took(const std::vector<sim::ZentiCall> &calls, uint8_t function) {
-  return std::any_of(calls.begin(), calls.end(),
-                     [function](const sim::ZentiCall &call) { return call.Taken() && call.function == function; });
-}
-
 bool HadIniOverride(const RunRecord &record) {
   return std::any_of(record.overrides.begin(), record.overrides.end(), [](const OverrideVariable &variable) {
     return variable.name == kIniOverride && variable.before.has_value();
@@ -143,7 +138,7 @@ std::optional<Cause> SignedCapsuleOnly(const std::string &sized, const std::stri
 std::optional<Cause> ImageNotTheFlashSize(const FailedRun &run) {
   const sim::Board &board = *run.record.board;
   const std::vector<std::string> &arguments = run.driverArguments;
-  if (!run.imageBytes || *run.imageBytes == board.flash.size || Took(run.record.calls, kWriteRom) ||
+  if (!run.imageBytes || *run.imageBytes == board.flash.size || MadeCall(run.record.calls, kWriteRom) ||
       HasDriverOption(arguments, "ec") || HasDriverOption(arguments, "ecp") || UpdatesExternalEc(arguments))
     return std::nullopt;
   const uint64_t bytes = *run.imageBytes;
