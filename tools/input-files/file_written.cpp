@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <system_error>
-#include <utility>
 
 #include "input_files/output_file.h"
 
@@ -78,12 +77,6 @@ Destination FindDestination(const fs::path &path) {
 fs::path FolderOf(const fs::path &file) {
   const fs::path folder = file.parent_path();
   return folder.empty() ? fs::path(".") : folder;
-}
-
-int FileWritten(const fs::path &path, fs::path &file) {
-  Destination destination = FindDestination(path);
-  if (destination.error == 0) file = std::move(destination.file);
-  return destination.error;
 }
 
 }  // namespace input_files

@@ -235,8 +235,9 @@ std::string CannotBeWritten(const fs::path &path, int error) {
 }
 
 int ReplaceWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
-  fs::path file;
-  if (const int error = FileWritten(path, file)) return error;
+  const Destination destination = FindDestination(path);
+  if (destination.error != 0) return destination.error;
+  const fs::path &file = destination.file;
   const Folder folder(FolderOf(file));
   if (folder.fd() < 0) return errno;
   const std::string name = file.filename().string();

@@ -28,18 +28,10 @@ void CheckOutputFile(const std::filesystem::path &path);
 // "PATH: cannot be written (Permission denied)", for the errno of a write.
 std::string CannotBeWritten(const std::filesystem::path &path, int error);
 
-// The file a write to the path replaces: a symbolic link (a chain of them)
-// is followed to its target, which need not exist yet, a relative target
-// taken from the link's folder. Returns 0, or the errno: ELOOP for a chain
-// too long, EISDIR for a folder's name that ends in a slash, ENOENT for such
-// a name that names nothing, EACCES for a link CheckOutputFile refuses as
-// another user's, ENOENT for one to a file that no folder names.
-int FileWritten(const std::filesystem::path &path, std::filesystem::path &file);
-
 // Replaces the file the path names (through symbolic links, their target,
-// the links staying links, followed as FileWritten does, so that a link put
-// in OUT's place after the check is judged too) with the bytes. The new file
-// is made beside it under a short name of its own, written, given the old
+// the links staying links, followed and judged as CheckOutputFile does, so
+// that a link put in OUT's place after the check is judged too) with the
+// bytes. The new file is made beside it under a short name of its own, written, given the old
 // file's permission bits and (where this user may set them) its owner and
 // group, or those any new file gets, and synced before it takes the old
 // one's name; the folder is synced after, unless this user may not list it
