@@ -69,6 +69,28 @@ class Umask {
   mode_t previous_;
 };
 
+// The working folder for as long as the object lives.
+class WorkingFolder {
+ public:
+  explicit WorkingFolder(const fs::path &folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  ~WorkingFolder() { fs::current_path(previous_); }
+  WorkingFolder(const WorkingFolder &) = delete;
+  WorkingFolder &operator=(const WorkingFolder &) = delete;
+
+ private:
+  fs::path previous_;
+};
+
+// The message CheckOutputFile gave for the path, "" when it passed.
+std::string CheckMessage(const fs::path &path) {
+  try {
+    CheckOutputFile(path);
+  } catch (const InputFileError &error) {
+    return error.what();
+  }
+  return "";
+}
+
 // An output is checked before anything is written: a regular file, or a path
 // that names nothing yet, in a folder the temporary can be made in passes;
 // through a link it is the target and the target's folder that count.
@@ -213,6 +235,118 @@ TEST(OutputFile, RefusesAnotherUsersLinkPutInPlaceOfACheckedFile) {
   EXPECT_EQ(trevok_test::ReadHostFile(file), "root's");
   EXPECT_EQ(fs::read_symlink(out), "../root.bin");
   EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), (std::set<std::string>{"root.bin", "shared", "shared/out.bin"}));
+}
+
+// The rule holds for every link along the path, not only OUT's own name:
+// another user's link to a folder, in a shared sticky folder, is not
+// followed however the path reaches it, and nothing behind it is written;
+// this user's own link there, the folder owner's, and links in folders that
+// are not both sticky and writable by others lead the write as before.
+TEST(OutputFile, JudgesEveryLinkAlongThePath) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+  const struct {
+    const char *what;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    const char *cwd;   // under the case's folder
+    const char *out;   // from cwd; "/" before it: under the case's folder, absolute
+    const char *link;  // as the refusal names it, from cwd ("/": absolute); nullptr: followed
+    const char *written;
+  } cases[] = {
+      {"a folder link", 01777, 0, 65534, "", "shared/work/keep.bin", "shared/work", nullptr},
+      {"a folder link, absolute path", 01777, 0, 65534, "", "/shared/work/keep.bin", "/shared/work", nullptr},
+      {"a folder link, new name", 01777, 0, 65534, "", "shared/work/new.bin", "shared/work", nullptr},
+      {"a folder link, deeper name", 01777, 0, 65534, "", "shared/work/deeper/keep.bin", "shared/work", nullptr},
+      {"a folder link, from inside", 01777, 0, 65534, "shared", "work/keep.bin", "work", nullptr},
+      {"a folder link, through this user's link", 01777, 0, 65534, "", "mine/keep.bin", "shared/work", nullptr},
+      {"a folder link, after '..'", 01777, 0, 65534, "", "victim/../shared/work/keep.bin", "shared/work", nullptr},
+      {"this user's folder link", 01777, 0, 0, "", "shared/work/keep.bin", nullptr, "victim/keep.bin"},
+      {"the folder owner's folder link", 01777, 65534, 65534, "", "mine/deeper/keep.bin", nullptr,
+       "victim/deeper/keep.bin"},
+      {"a folder not sticky", 0777, 0, 65534, "", "/shared/work/new.bin", nullptr, "victim/new.bin"},
+      {"a folder others may not write", 01775, 0, 65534, "shared", "work/keep.bin", nullptr, "victim/keep.bin"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const trevok_test::TempDirectory dir(c.what);
+    const fs::path shared = dir.Path() / "shared", victim = dir.Path() / "victim";
+    trevok_test::WriteHostFile(victim / "keep.bin", "keep");
+    trevok_test::WriteHostFile(victim / "deeper" / "keep.bin", "keep");
+    fs::create_directory(shared);
+    fs::create_symlink("../victim", shared / "work");
+    fs::create_symlink("shared/work", dir.Path() / "mine");
+    ASSERT_EQ(lchown((shared / "work").c_str(), c.linkOwner, c.linkOwner), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    auto underDir = [&](const std::string &path) {
+      return path.starts_with('/') ? (dir.Path() / path.substr(1)).string() : path;
+    };
+    const std::string out = underDir(c.out);
+    std::set<std::string> expected = trevok_test::NamesUnder(dir.Path());
+    const WorkingFolder working(dir.Path() / c.cwd);
+
+    if (c.link == nullptr) {
+      EXPECT_EQ(CheckMessage(out), "");
+      EXPECT_EQ(ReplaceWholeFile(out, AsBytes("new")), 0);
+      EXPECT_EQ(trevok_test::ReadHostFile(dir.Path() / c.written), "new");
+      expected.insert(c.written);
+    } else {
+      EXPECT_EQ(CheckMessage(out), out + ": cannot be written (it leads through " + underDir(c.link) +
+                                       ", another user's link in a sticky folder others may write: not followed)");
+      EXPECT_EQ(ReplaceWholeFile(out, AsBytes("new")), EACCES);
+      EXPECT_EQ(trevok_test::ReadHostFile(victim / "keep.bin"), "keep");
+      EXPECT_EQ(trevok_test::ReadHostFile(victim / "deeper" / "keep.bin"), "keep");
+    }
+    EXPECT_EQ(fs::read_symlink(shared / "work"), "../victim");
+    EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), expected);
+  }
+}
+
+// A folder along OUT's path swapped for another user's link in a shared
+// sticky folder after the check (while the inputs are read) is judged where
+// the write follows the path: refused, and nothing is written behind it.
+TEST(OutputFile, RefusesAFolderSwappedForAnotherUsersLinkAfterTheCheck) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of another user";
+  const trevok_test::TempDirectory dir("swapped-folder");
+  const fs::path shared = dir.Path() / "shared", out = shared / "work" / "keep.bin";
+  trevok_test::WriteHostFile(out, "old");
+  trevok_test::WriteHostFile(dir.Path() / "victim" / "keep.bin", "keep");
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  EXPECT_EQ(CheckMessage(out), "");
+  fs::remove_all(shared / "work");
+  fs::create_symlink("../victim", shared / "work");
+  ASSERT_EQ(lchown((shared / "work").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(ReplaceWholeFile(out, AsBytes("new")), EACCES);
+  EXPECT_EQ(trevok_test::ReadHostFile(dir.Path() / "victim" / "keep.bin"), "keep");
+  EXPECT_EQ(trevok_test::NamesUnder(dir.Path()),
+            (std::set<std::string>{"shared", "shared/work", "victim", "victim/keep.bin"}));
+}
+
+// The path leads where the system would lead it: ".." after a link to a
+// folder is taken from the link's target, ".." and "." of plain folders as
+// usual, and /proc/self/cwd is the working folder.
+TEST(OutputFile, TakesDotsAndMagicLinksAsTheSystemDoes) {
+  const trevok_test::TempDirectory dir("dots");
+  fs::create_directories(dir.Path() / "deep" / "a");
+  fs::create_symlink("deep/a", dir.Path() / "lk");
+  const WorkingFolder working(dir.Path());
+  const struct {
+    const char *out, *written;
+  } cases[] = {
+      {"lk/../x.bin", "deep/x.bin"},
+      {"deep/a/./../../y.bin", "y.bin"},
+      {"/proc/self/cwd/z.bin", "z.bin"},
+      {"/proc/self/cwd/lk/../../w.bin", "w.bin"},
+  };
+  std::set<std::string> expected = trevok_test::NamesUnder(dir.Path());
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.out);
+    EXPECT_EQ(CheckMessage(c.out), "");
+    EXPECT_EQ(ReplaceWholeFile(c.out, AsBytes(c.out)), 0);
+    EXPECT_EQ(trevok_test::ReadHostFile(dir.Path() / c.written), c.out);
+    expected.insert(c.written);
+  }
+  EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), expected);
 }
 
 // A link to a file that no folder names (/proc/self/fd/N or /dev/fd/N of a

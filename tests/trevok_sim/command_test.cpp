@@ -780,7 +780,8 @@ TEST_F(TrevokSimCommand, PackAndSampleRomRefuseAnOutputThatIsOneOfTheirInputs) {
 // naming it and why, exit code 2, and nothing is made anywhere: a link to a
 // deleted file (the shell's descriptor 3, by /proc/self/fd and /dev/fd), a
 // name ending in '/' that names nothing, and, as root, another user's link
-// in a sticky folder others may write.
+// in a sticky folder others may write, as OUTPUT's own name or a folder on
+// its way.
 TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
   const fs::path dir = dir_.Path() / "files";
   const std::string deleted = Quoted((dir / "deleted.bin").string());
@@ -802,6 +803,11 @@ TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
     fs::create_symlink("../root.bin", theirs);
     ASSERT_EQ(lchown(theirs.c_str(), 65534, 65534), 0);
     cases.push_back({"", theirs.string(), "another user's link in a sticky folder others may write: not followed"});
+    fs::create_symlink("..", shared / "up");
+    ASSERT_EQ(lchown((shared / "up").c_str(), 65534, 65534), 0);
+    cases.push_back({"", (shared / "up" / "root.bin").string(),
+                     "it leads through " + (shared / "up").string() +
+                         ", another user's link in a sticky folder others may write: not followed"});
   }
   const std::set<std::string> before = trevok_test::NamesUnder(dir);
   for (const Case &c : cases) {
@@ -814,8 +820,8 @@ TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
   }
 }
 
-// INT, TERM or HUP as the tool enters a call of the write (strace sends it
-// then, no timing involved) ends the run, and leaves OUTPUT the old file
+// INT, TERM, HUP or QUIT as the tool enters a call of the write (strace
+// sends it then, no timing involved) ends the run, and leaves OUTPUT the old file
 // (the run failed) or wholly the new one, and no temporary beside it. The
 // other tools write through the same writer.
 TEST_F(TrevokSimCommand, AnInterruptedWriteLeavesTheOldOutputOrTheNewOneAndNoTemporary) {
@@ -829,14 +835,16 @@ TEST_F(TrevokSimCommand, AnInterruptedWriteLeavesTheOldOutputOrTheNewOneAndNoTem
       {"fsync", "TERM", "1"},  // the temporary, before the rename
       {"fsync", "HUP", "1"},
       {"fsync", "INT", "2"},  // the folder, after it
+      {"write", "QUIT", "1"},
+      {"fsync", "QUIT", "1"},
   };
   for (const auto &c : cases) {
     const std::string what = std::string(c.signal) + " at " + c.call + " " + c.when;
     SCOPED_TRACE(what);
     const fs::path folder = dir_.Path() / what, out = folder / "BIOS.bin";
     trevok_test::WriteHostFile(out, "old");
-    // The leak check cannot run under a tracer.
-    const std::string strace = std::string("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ") +
+    // The leak check cannot run under a tracer; QUIT would leave a core.
+    const std::string strace = std::string("ulimit -c 0; ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ") +
                                "strace -f -o /dev/null -e trace=" + c.call + " -e inject=" + c.call +
                                ":signal=" + c.signal + ":when=" + c.when + " ";
     const Outcome outcome = Run(strace + TREVOK_SAMPLE_ROM_EXE, Quoted(out.string()));

@@ -1,12 +1,13 @@
 #include "file_written.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <system_error>
-
-#include "input_files/output_file.h"
+#include <deque>
+#include <utility>
 
 namespace input_files {
 
@@ -20,59 +21,160 @@ constexpr int kMaxLinks = 40;
 // In a sticky folder others may write (as /tmp), a link is followed only
 // when it is this user's or the folder owner's, as the system's protected
 // links have it, whatever its setting: another user's link there could lead
-// this user's write to any file of theirs.
-bool IsOthersLinkInSharedFolder(const fs::path &link, const struct stat &status) {
-  struct stat folder {};
-  if (stat(FolderOf(link).c_str(), &folder) != 0) return false;
-  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return shared && status.st_uid != geteuid() && status.st_uid != folder.st_uid;
+// this user's write to any file of theirs, or into any folder.
+bool IsOthersLinkInSharedFolder(int folder, const struct stat &link) {
+  struct stat status {};
+  if (fstat(folder, &status) != 0) return false;
+  const bool shared = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
+  return shared && link.st_uid != geteuid() && link.st_uid != status.st_uid;
 }
 
-// The start of a reason about where the path leads: nothing for the path
-// itself, "it leads to FILE, " for a name its links lead to.
-std::string LeadsTo(const fs::path &path, const fs::path &file) {
-  return file == path ? "" : "it leads to " + file.string() + ", ";
+// The text of the link open as a path only: the very link that was judged.
+int ReadLink(int link, std::string &target) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t length = readlinkat(link, "", text.data(), text.size());
+    if (length < 0) return errno;
+    if (static_cast<size_t>(length) < text.size()) {
+      text.resize(static_cast<size_t>(length));
+      target = std::move(text);
+      return target.empty() ? ENOENT : 0;
+    }
+    text.resize(text.size() * 2);
+  }
 }
 
-// Whether the file the system reaches through the path, if any, is the one
-// at the end of the links followed by hand. The link to a file that no
-// folder names (a deleted file's or a memfd's /proc/self/fd/N) reads as a
-// name ("/tmp/f (deleted)") that is not that file's.
-bool ReachesTheSameFile(const fs::path &path, const fs::path &file) {
-  struct stat reached {};
-  if (stat(path.c_str(), &reached) != 0) return true;  // nothing there yet, or the write's own calls say why
-  struct stat found {};
-  return lstat(file.c_str(), &found) == 0 && found.st_dev == reached.st_dev && found.st_ino == reached.st_ino;
+// The names of a path, in order: no empty ones, "." and ".." kept.
+std::deque<std::string> NamesOf(const std::string &path) {
+  std::deque<std::string> names;
+  for (size_t start = 0; start < path.size();) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
 }
+
+// Follows a path name by name from the folder it starts in, each folder held
+// open as a path only, each link judged and read through its own descriptor.
+class Walk {
+ public:
+  explicit Walk(const fs::path &path) : path_(path), wantsFolder_(path.native().ends_with('/')) {}
+
+  Destination Run() {
+    const std::string &text = path_.native();
+    if (text.empty()) return {.error = ENOENT};
+    if (const int error = Restart(text)) return {.error = error};
+    for (int links = 0;;) {
+      if (names_.empty()) return {.file = at_, .error = EISDIR};  // "/", "." or "a/..": a folder
+      const std::string name = names_.front();
+      names_.pop_front();
+      if (name == ".") continue;
+      if (name == "..") {
+        if (const int error = Up()) return {.file = Rest(name), .error = error};
+        continue;
+      }
+      const bool last = names_.empty();
+      Descriptor entry(openat(folder_.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      struct stat status {};
+      if (entry.fd() < 0 || fstat(entry.fd(), &status) != 0) {
+        if (errno != ENOENT || !last) return {.file = Rest(name), .error = errno};
+        if (wantsFolder_)
+          return {.file = at_ / name / "",
+                  .error = ENOENT,
+                  .reason = LeadsTo(at_ / name / "") +
+                            "a name that ends in '/' names a folder, and there is no such folder"};
+        return Found(name);  // a new file
+      }
+      if (S_ISLNK(status.st_mode)) {
+        if (++links > kMaxLinks) return {.file = Rest(name), .error = ELOOP};
+        if (IsOthersLinkInSharedFolder(folder_.fd(), status))
+          return {.error = EACCES,
+                  .reason = (last ? LeadsTo(at_ / name) : "it leads through " + (at_ / name).string() + ", ") +
+                            "another user's link in a sticky folder others may write: not followed"};
+        std::string target;
+        if (const int error = ReadLink(entry.fd(), target)) return {.file = Rest(name), .error = error};
+        if (last && target.ends_with('/')) wantsFolder_ = true;
+        if (const int error = Restart(target)) return {.file = Rest(name), .error = error};
+        continue;
+      }
+      if (!last) {
+        if (!S_ISDIR(status.st_mode)) return {.file = Rest(name), .error = ENOTDIR};
+        folder_ = std::move(entry);
+        at_ /= name;
+        continue;
+      }
+      if (wantsFolder_) return {.file = at_ / name / "", .error = S_ISDIR(status.st_mode) ? EISDIR : ENOTDIR};
+      return Found(name);  // an existing file; the check and the write say what else it may be
+    }
+  }
+
+ private:
+  // Puts the names of a path (the one given, a link's target) before those
+  // still to follow; an absolute one starts again from the top folder.
+  int Restart(const std::string &path) {
+    if (path.starts_with('/')) {
+      folder_ = Descriptor(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      at_ = "/";
+    } else if (folder_.fd() < 0) {
+      folder_ = Descriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    if (folder_.fd() < 0) return errno;
+    const std::deque<std::string> names = NamesOf(path);
+    names_.insert(names_.begin(), names.begin(), names.end());
+    return 0;
+  }
+
+  // The folder's own parent, as the system takes "..": the folder holds no
+  // link, so its path loses its last name (at the top, the top stays).
+  int Up() {
+    Descriptor up(openat(folder_.fd(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (up.fd() < 0) return errno;
+    folder_ = std::move(up);
+    if (at_.empty() || at_.filename() == "..")
+      at_ /= "..";
+    else if (at_ != at_.root_path())
+      at_ = at_.parent_path();
+    return 0;
+  }
+
+  // The start of a reason about where the path leads: nothing for the path
+  // itself, "it leads to FILE, " for a name its links lead to.
+  std::string LeadsTo(const fs::path &file) const {
+    return file.lexically_normal() == path_.lexically_normal() ? "" : "it leads to " + file.string() + ", ";
+  }
+
+  // The path from the name not followed on, for a refusal's folder.
+  fs::path Rest(const std::string &name) const {
+    fs::path rest = at_ / name;
+    for (const std::string &next : names_) rest /= next;
+    return rest;
+  }
+
+  // The end of the path, unless the system reaches another file through it:
+  // the link to a file that no folder names (a deleted file's or a memfd's
+  // /proc/self/fd/N) reads as a name ("/tmp/f (deleted)") that is not that
+  // file's.
+  Destination Found(const std::string &name) {
+    struct stat reached {};
+    struct stat found {};
+    if (stat(path_.c_str(), &reached) == 0 &&
+        (fstatat(folder_.fd(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || found.st_dev != reached.st_dev ||
+         found.st_ino != reached.st_ino))
+      return {.error = ENOENT, .reason = "it leads to a file that no folder names: a deleted file, or one never named"};
+    return {.file = at_ / name, .folder = std::move(folder_), .name = name};
+  }
+
+  const fs::path &path_;
+  bool wantsFolder_;            // the last name must be a folder: the path or its last link ends in '/'
+  std::deque<std::string> names_;  // still to follow
+  Descriptor folder_;           // the folder reached
+  fs::path at_;                 // its path, "" for the current folder
+};
 
 }  // namespace
 
-Destination FindDestination(const fs::path &path) {
-  fs::path current = path;
-  for (int links = 0;; ++links) {
-    struct stat status {};
-    if (lstat(current.c_str(), &status) != 0) {
-      if (errno != ENOENT) return {.error = errno};
-      if (current.filename().empty())
-        return {.error = ENOENT,
-                .reason = LeadsTo(path, current) + "a name that ends in '/' names a folder, and there is no such folder"};
-      break;
-    }
-    if (!S_ISLNK(status.st_mode)) break;
-    if (links == kMaxLinks) return {.error = ELOOP};
-    if (IsOthersLinkInSharedFolder(current, status))
-      return {.error = EACCES,
-              .reason = LeadsTo(path, current) + "another user's link in a sticky folder others may write: not followed"};
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(current, ec);
-    if (ec) return {.error = ec.value()};
-    current = current.parent_path() / target;
-  }
-  if (current.filename().empty()) return {.error = EISDIR};
-  if (!ReachesTheSameFile(path, current))
-    return {.error = ENOENT, .reason = "it leads to a file that no folder names: a deleted file, or one never named"};
-  return {.file = current};
-}
+Destination FindDestination(const fs::path &path) { return Walk(path).Run(); }
 
 fs::path FolderOf(const fs::path &file) {
   const fs::path folder = file.parent_path();

@@ -1,27 +1,39 @@
-// Where a write to a path goes. The writer follows symbolic links itself,
-// so that a link to a file not made yet is written through; it then applies
-// the system's rule for links in shared folders itself, and refuses a link
-// that leads to no name at all.
+// Where a write to a path goes. The writer follows the path's symbolic links
+// itself, name by name, so that a link to a file not made yet is written
+// through; it applies the system's rule for links in shared folders itself,
+// to every link along the path, and refuses a link that leads to no name at
+// all. The folder found is held open as it was judged, so that the write
+// goes to that folder whatever the path comes to name meanwhile.
 #pragma once
 
 #include <filesystem>
 #include <string>
 
+#include "descriptor.h"
+
 namespace input_files {
 
 struct Destination {
-  std::filesystem::path file;  // the end of the path's links; empty when refused
-  int error = 0;               // the errno of a refusal, for a write's caller
-  std::string reason;          // why, in a check's words, for a refusal of the writer's own
+  // Where the path leads, its links followed, as a path with no link in its
+  // folders: the file written; on a refusal without a reason, as far as it
+  // was followed (a missing folder's name stays in it).
+  std::filesystem::path file;
+  Descriptor folder;     // file's folder, opened as a path only; none when refused
+  std::string name;      // file's name in it
+  int error = 0;         // the errno of a refusal, for a write's caller
+  std::string reason;    // why, in a check's words, for a refusal of the writer's own
 };
 
-// The file a write to the path replaces: a chain of links followed to its
-// target, which need not exist yet, a relative target taken from its link's
-// folder. Refused: a chain too long (ELOOP), an existing folder's name ending
-// in '/' (EISDIR), and, with a reason, a name ending in '/' that names
-// nothing (ENOENT), another user's link in a shared sticky folder (EACCES),
-// and a path the system follows to a file other than the one at the end of
-// the chain (ENOENT): a deleted file's or a memfd's /proc/self/fd/N.
+// The file a write to the path replaces: every link along the path followed
+// (a relative target from its link's folder, ".." after a link from the
+// link's target, as the system does), the last name's target need not exist
+// yet. Refused: a missing folder along the path (ENOENT), a file used as a
+// folder (ENOTDIR), too many links (ELOOP), a path that names a folder
+// (EISDIR), and, with a reason, a name ending in '/' that names nothing
+// (ENOENT), another user's link in a shared sticky folder, OUT's own name or
+// a folder along its path (EACCES), and a path the system follows to a file
+// other than the one found: a deleted file's or a memfd's /proc/self/fd/N
+// (ENOENT).
 Destination FindDestination(const std::filesystem::path &path);
 
 // The folder a file is in: "." for a bare name.

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "descriptor.h"
+
 namespace input_files {
 
 namespace {
@@ -42,20 +44,6 @@ std::optional<mode_t> NotRegularMode(const std::filesystem::path &path) {
   return status.st_mode;
 }
 
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Descriptor(const Descriptor &) = delete;
-  Descriptor &operator=(const Descriptor &) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -70,8 +58,8 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
   if (stat(path.c_str(), &status) != 0) Refuse(path, SystemReason(errno));
   if (!S_ISREG(status.st_mode)) Refuse(path, NotRegularReason(status.st_mode));
   const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) Refuse(path, SystemReason(errno));
-  if (fstat(file.get(), &status) != 0) Refuse(path, SystemReason(errno));
+  if (file.fd() < 0) Refuse(path, SystemReason(errno));
+  if (fstat(file.fd(), &status) != 0) Refuse(path, SystemReason(errno));
   if (!S_ISREG(status.st_mode)) Refuse(path, NotRegularReason(status.st_mode));
   auto tooLarge = [&](const std::string &size) {
     Refuse(path, "too large (" + size + " bytes; this use takes at most " + std::to_string(maxBytes) + ")");
@@ -85,7 +73,7 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
   size_t filled = 0;
   auto readInto = [&](uint8_t *to, size_t room) {
     while (true) {
-      const ssize_t got = read(file.get(), to, room);
+      const ssize_t got = read(file.fd(), to, room);
       if (got >= 0) return static_cast<size_t>(got);
       if (errno != EINTR) Refuse(path, SystemReason(errno));
     }

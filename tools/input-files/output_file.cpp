@@ -77,15 +77,15 @@ class FileSizeSignalIgnored {
   struct sigaction previous_ {};
 };
 
-// While it lives, INT, TERM and HUP wait: one that comes while the temporary
-// exists ends the process only once the temporary has become OUT or is gone,
-// so that no interrupt leaves it behind.
+// While it lives, INT, TERM, HUP and QUIT wait: one that comes while the
+// temporary exists ends the process only once the temporary has become OUT
+// or is gone, so that no interrupt leaves it behind.
 class InterruptsHeld {
  public:
   InterruptsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
     sigprocmask(SIG_BLOCK, &held, &previous_);
   }
   ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -97,31 +97,30 @@ class InterruptsHeld {
 };
 
 // The folder of the file replaced, open for the whole replacement: the
-// temporary is made, renamed and synced in this one folder, however the path
-// to it changes meanwhile. A folder this user may write and search but not
-// list (a drop folder) opens as a path only: enough to make and rename a file
-// in it, not to sync it.
+// temporary is made, renamed and synced in the one folder the path was
+// judged to lead to, however the path to it changes meanwhile. A folder this
+// user may write and search but not list (a drop folder) stays open as a
+// path only: enough to make and rename a file in it, not to sync it.
 class Folder {
  public:
-  explicit Folder(const fs::path &path) : fd_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0 || errno != EACCES) return;
-    fd_ = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  explicit Folder(Descriptor &&pathOnly) : fd_(openat(pathOnly.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    error_ = fd_.fd() >= 0 ? 0 : errno;
+    if (error_ != EACCES) return;
+    fd_ = std::move(pathOnly);
     pathOnly_ = true;
+    error_ = 0;
   }
-  ~Folder() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Folder(const Folder &) = delete;
-  Folder &operator=(const Folder &) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return fd_.fd(); }
+  int error() const { return error_; }
 
   // So that a rename in it survives a crash, where this user may sync it
   // (the new file's data was synced before the rename in any case). EINVAL
   // is a file system that does not sync folders.
-  int Sync() const { return pathOnly_ || fsync(fd_) == 0 || errno == EINVAL ? 0 : errno; }
+  int Sync() const { return pathOnly_ || fsync(fd()) == 0 || errno == EINVAL ? 0 : errno; }
 
  private:
-  int fd_;
+  Descriptor fd_;
+  int error_ = 0;
   bool pathOnly_ = false;
 };
 
@@ -221,13 +220,17 @@ void CheckOutputFile(const fs::path &path) {
     if (access(path.c_str(), W_OK) != 0) throw InputFileError(CannotBeWritten(path, errno));
   }
   // The temporary and the rename need the folder of the file that is
-  // written, for an existing file too, and for a link the target's.
+  // written, for an existing file too, and for a link the target's: named
+  // when it is missing or not this user's to write.
+  if (!destination.file.empty()) {
+    const fs::path folder = FolderOf(destination.file);
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+      throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
+                           std::strerror(errno) + ")");
+  }
   if (destination.error != 0) throw InputFileError(CannotBeWritten(path, destination.error));
-  const fs::path folder = FolderOf(destination.file);
-  if (access(folder.c_str(), W_OK | X_OK) != 0)
-    throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
-                         std::strerror(errno) + ")");
-  if (exists && StickyFolderKeeps(folder, status)) throw InputFileError(CannotBeWritten(path, EPERM));
+  if (exists && StickyFolderKeeps(FolderOf(destination.file), status))
+    throw InputFileError(CannotBeWritten(path, EPERM));
 }
 
 std::string CannotBeWritten(const fs::path &path, int error) {
@@ -235,12 +238,11 @@ std::string CannotBeWritten(const fs::path &path, int error) {
 }
 
 int ReplaceWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
-  const Destination destination = FindDestination(path);
+  Destination destination = FindDestination(path);
   if (destination.error != 0) return destination.error;
-  const fs::path &file = destination.file;
-  const Folder folder(FolderOf(file));
-  if (folder.fd() < 0) return errno;
-  const std::string name = file.filename().string();
+  const Folder folder(std::move(destination.folder));
+  if (folder.error() != 0) return folder.error();
+  const std::string &name = destination.name;
   const Attributes attributes = AttributesFor(folder.fd(), name);
   const InterruptsHeld held;  // made before the temporary, so released after its removal
   Temporary temporary(folder);

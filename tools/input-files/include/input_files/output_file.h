@@ -21,8 +21,9 @@ namespace input_files {
 // writable, but not a name ending in '/'. Through a symbolic link it is the
 // link's target (existing or not) and that target's folder that are
 // checked; refused, with the reason: another user's link in a sticky folder
-// others may write (unless the folder is theirs), and a link to a file that
-// no folder names (a deleted file's or a memfd's /proc/self/fd/N).
+// others may write (unless the folder is theirs), as OUT's own name or a
+// folder anywhere along its path, and a link to a file that no folder names
+// (a deleted file's or a memfd's /proc/self/fd/N).
 void CheckOutputFile(const std::filesystem::path &path);
 
 // "PATH: cannot be written (Permission denied)", for the errno of a write.
@@ -30,17 +31,18 @@ std::string CannotBeWritten(const std::filesystem::path &path, int error);
 
 // Replaces the file the path names (through symbolic links, their target,
 // the links staying links, followed and judged as CheckOutputFile does, so
-// that a link put in OUT's place after the check is judged too) with the
-// bytes. The new file is made beside it under a short name of its own, written, given the old
-// file's permission bits and (where this user may set them) its owner and
-// group, or those any new file gets, and synced before it takes the old
+// that a link put in OUT's place or in a folder's after the check is judged
+// too, and the folder judged is the one written in) with the bytes. The new
+// file is made beside it under a short name of its own, written, given the
+// old file's permission bits and (where this user may set them) its owner
+// and group, or those any new file gets, and synced before it takes the old
 // one's name; the folder is synced after, unless this user may not list it
 // (a drop folder, which is written all the same). Returns 0, or the errno of
 // the failure, for the caller's own message: the file is then left as it was
 // and the temporary removed, also for a file-size limit (EFBIG; SIGXFSZ is
 // ignored while writing). An error in syncing the folder after the rename is
 // still returned, the file then replaced but perhaps not yet on disk. INT,
-// TERM and HUP are held from before the temporary is made until it is
+// TERM, HUP and QUIT are held from before the temporary is made until it is
 // renamed or removed: one that comes meanwhile ends the process then, with
 // nothing left behind.
 int ReplaceWholeFile(const std::filesystem::path &path, std::span<const uint8_t> bytes);
