@@ -821,9 +821,9 @@ TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
 }
 
 // INT, TERM, HUP or QUIT as the tool enters a call of the write (strace
-// sends it then, no timing involved) ends the run, and leaves OUTPUT the old file
-// (the run failed) or wholly the new one, and no temporary beside it. The
-// other tools write through the same writer.
+// sends it then, no timing involved) ends the run, and leaves OUTPUT the old
+// file (the run failed) or wholly the new one, and no temporary beside it.
+// The other tools write through the same writer.
 TEST_F(TrevokSimCommand, AnInterruptedWriteLeavesTheOldOutputOrTheNewOneAndNoTemporary) {
   ASSERT_EQ(Run("strace -o /dev/null true", "").exitCode, 0) << "no strace that may trace (scripts/install-deps)";
   ASSERT_EQ(Run(TREVOK_SAMPLE_ROM_EXE, (dir_.Path() / "whole.bin").string()).exitCode, 0);

@@ -78,7 +78,7 @@ class Walk {
       Descriptor entry(openat(folder_.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
       struct stat status {};
       if (entry.fd() < 0 || fstat(entry.fd(), &status) != 0) {
-        if (errno != ENOENT || !last) return {.file = Rest(name), .error = errno};
+        if (const int error = errno; error != ENOENT || !last) return {.file = Rest(name), .error = error};
         if (wantsFolder_)
           return {.file = at_ / name / "",
                   .error = ENOENT,

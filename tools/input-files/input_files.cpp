@@ -44,7 +44,6 @@ std::optional<mode_t> NotRegularMode(const std::filesystem::path &path) {
   return status.st_mode;
 }
 
-
 }  // namespace
 
 std::string ShownPath(const std::filesystem::path &path) { return path.empty() ? "\"\"" : path.string(); }
