@@ -166,19 +166,14 @@ class Walk {
   }
 
   const fs::path &path_;
-  bool wantsFolder_;            // the last name must be a folder: the path or its last link ends in '/'
+  bool wantsFolder_;               // the last name must be a folder: the path or its last link ends in '/'
   std::deque<std::string> names_;  // still to follow
-  Descriptor folder_;           // the folder reached
-  fs::path at_;                 // its path, "" for the current folder
+  Descriptor folder_;              // the folder reached
+  fs::path at_;                    // its path, "" for the current folder
 };
 
 }  // namespace
 
 Destination FindDestination(const fs::path &path) { return Walk(path).Run(); }
-
-fs::path FolderOf(const fs::path &file) {
-  const fs::path folder = file.parent_path();
-  return folder.empty() ? fs::path(".") : folder;
-}
 
 }  // namespace input_files

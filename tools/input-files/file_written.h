@@ -36,7 +36,4 @@ struct Destination {
 // (ENOENT).
 Destination FindDestination(const std::filesystem::path &path);
 
-// The folder a file is in: "." for a bare name.
-std::filesystem::path FolderOf(const std::filesystem::path &file);
-
 }  // namespace input_files

@@ -20,6 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder a file is in: "." for a bare name.
+fs::path FolderOf(const fs::path &file) {
+  const fs::path folder = file.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
 // In a sticky folder (as /tmp) only the file's owner, the folder's or root
 // may replace a file, whoever may write to it.
 bool StickyFolderKeeps(const fs::path &folder, const struct stat &file) {
@@ -222,15 +228,12 @@ void CheckOutputFile(const fs::path &path) {
   // The temporary and the rename need the folder of the file that is
   // written, for an existing file too, and for a link the target's: named
   // when it is missing or not this user's to write.
-  if (!destination.file.empty()) {
-    const fs::path folder = FolderOf(destination.file);
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-      throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
-                           std::strerror(errno) + ")");
-  }
+  const fs::path folder = FolderOf(destination.file);
+  if (!destination.file.empty() && access(folder.c_str(), W_OK | X_OK) != 0)
+    throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
+                         std::strerror(errno) + ")");
   if (destination.error != 0) throw InputFileError(CannotBeWritten(path, destination.error));
-  if (exists && StickyFolderKeeps(FolderOf(destination.file), status))
-    throw InputFileError(CannotBeWritten(path, EPERM));
+  if (exists && StickyFolderKeeps(folder, status)) throw InputFileError(CannotBeWritten(path, EPERM));
 }
 
 std::string CannotBeWritten(const fs::path &path, int error) {
