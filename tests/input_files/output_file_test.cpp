@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,10 +71,14 @@ class Umask {
   mode_t previous_;
 };
 
-// The working folder for as long as the object lives.
+// The working folder for as long as the object lives (also one open
+// already, which may have been removed since).
 class WorkingFolder {
  public:
   explicit WorkingFolder(const fs::path &folder) : previous_(fs::current_path()) { fs::current_path(folder); }
+  explicit WorkingFolder(int folder) : previous_(fs::current_path()) {
+    if (fchdir(folder) != 0) throw std::runtime_error("fchdir: " + std::string(std::strerror(errno)));
+  }
   ~WorkingFolder() { fs::current_path(previous_); }
   WorkingFolder(const WorkingFolder &) = delete;
   WorkingFolder &operator=(const WorkingFolder &) = delete;
@@ -109,6 +115,9 @@ TEST(OutputFile, ChecksAnOutputBeforeItIsWritten) {
   EXPECT_NO_THROW(CheckOutputFile(dir.Path() / "dangling"));
   EXPECT_NO_THROW(CheckOutputFile(dir.Path() / std::string(255, 'n')));
   const std::string tooLong = (dir.Path() / std::string(256, 'n')).string();
+  std::string overPathMax = dir.Path().string();
+  while (overPathMax.size() < PATH_MAX) overPathMax += "/.";
+  overPathMax += "/new.bin";
   const struct {
     fs::path path;
     std::string message;
@@ -124,6 +133,7 @@ TEST(OutputFile, ChecksAnOutputBeforeItIsWritten) {
                                    (dir.Path() / "nodir").string() + ": No such file or directory)"},
       {dir.Path() / "loop", (dir.Path() / "loop").string() + ": cannot be written (Too many levels of symbolic links)"},
       {tooLong, tooLong + ": cannot be written (File name too long)"},
+      {overPathMax, overPathMax + ": cannot be written (File name too long)"},
       {dir.Path() / "new/", (dir.Path() / "new/").string() +
                                 ": cannot be written (a name that ends in '/' names a folder, and there is no such folder)"},
       {dir.Path() / "toslash", (dir.Path() / "toslash").string() + ": cannot be written (it leads to " +
@@ -347,6 +357,117 @@ TEST(OutputFile, TakesDotsAndMagicLinksAsTheSystemDoes) {
     expected.insert(c.written);
   }
   EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), expected);
+}
+
+// Each "{NAME}" in the text replaced by its value.
+std::string Filled(std::string text, const std::vector<std::pair<std::string, std::string>> &values) {
+  for (const auto &[name, value] : values)
+    for (size_t at; (at = text.find("{" + name + "}")) != std::string::npos;) text.replace(at, name.size() + 2, value);
+  return text;
+}
+
+// A link of /proc leads to what it holds, as the system follows it, never to
+// the text it reads as: a folder removed while held open reads as "DIR
+// (deleted)", which may name another folder, yet takes no file; ".." from it
+// is the folder that held it; a folder held open under one this user cannot
+// search is written in. A path longer than PATH_MAX once its links are
+// followed is written too, as the system writes it.
+TEST(OutputFile, FollowsProcLinksToWhatTheyHold) {
+  enum class Working { caseFolder, removed, unsearchable };
+  const struct {
+    const char *what;
+    const char *out;
+    Working cwd;
+    bool asNobody;
+    const char *written;  // under the case's folder; nullptr: refused, the removed folder named
+  } cases[] = {
+      {"a removed folder held open, a name in the folder named like it", "/dev/fd/{G}/keep.bin", Working::caseFolder,
+       false, nullptr},
+      {"a removed folder held open, a new name", "/dev/fd/{G}/new.bin", Working::caseFolder, false, nullptr},
+      {"a removed folder held open, by /proc/self/fd", "/proc/self/fd/{G}/keep.bin", Working::caseFolder, false,
+       nullptr},
+      {"a removed working folder", "/proc/self/cwd/x.bin", Working::removed, false, nullptr},
+      {"'..' of a removed working folder", "/proc/self/cwd/../new.bin", Working::removed, false, "new.bin"},
+      {"a path past PATH_MAX once its link is followed", "{dir}/long/{D}/{D}/x.bin", Working::caseFolder, false,
+       "{deep}/{D}/{D}/x.bin"},
+      {"a working folder under one this user cannot search", "/proc/self/cwd/y.bin", Working::unsearchable, true,
+       "priv/work/y.bin"},
+      {"a folder held open under one this user cannot search", "/dev/fd/{W}/z.bin", Working::caseFolder, true,
+       "priv/work/z.bin"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asNobody && geteuid() != 0) continue;  // needs root to become another user
+    const trevok_test::TempDirectory dir(c.what);
+    fs::create_directories(dir.Path() / "gone");
+    trevok_test::WriteHostFile(dir.Path() / "gone (deleted)" / "keep.bin", "keep");
+    fs::create_directories(dir.Path() / "priv" / "work");
+    ASSERT_EQ(chmod((dir.Path() / "priv" / "work").c_str(), 0777), 0);
+    const std::string many(250, 'L'), D(250, 'D');
+    fs::path deep = dir.Path() / "deep";
+    while (deep.native().size() < PATH_MAX - 350) deep /= many;
+    fs::create_directories(deep);
+    fs::create_symlink(deep, dir.Path() / "long");
+    fs::create_directories(dir.Path() / "long" / D / D);
+    const int here = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int gone = open((dir.Path() / "gone").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int work = open((dir.Path() / "priv" / "work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_TRUE(here >= 0 && gone >= 0 && work >= 0);
+    fs::remove(dir.Path() / "gone");
+    ASSERT_EQ(chmod((dir.Path() / "priv").c_str(), 0700), 0);
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"G", std::to_string(gone)}, {"W", std::to_string(work)}, {"dir", dir.Path().string()}, {"D", D}};
+    const std::string out = Filled(c.out, values);
+    std::set<std::string> expected = trevok_test::NamesUnder(dir.Path());
+    {
+      const WorkingFolder working(c.cwd == Working::removed ? gone : c.cwd == Working::unsearchable ? work : here);
+      auto write = [&] { return CheckMessage(out).empty() ? ReplaceWholeFile(out, AsBytes("new")) : 200; };
+      if (c.written != nullptr) {
+        EXPECT_EQ(c.asNobody ? AsNobody(write) : write(), 0);
+      } else {
+        EXPECT_EQ(CheckMessage(out), out + ": cannot be written (its folder " +
+                                         (dir.Path() / "gone (deleted)").string() +
+                                         ": No such file or directory; it was removed while held open)");
+        EXPECT_EQ(ReplaceWholeFile(out, AsBytes("new")), ENOENT);
+      }
+    }
+    if (c.written != nullptr) {
+      // Read through the link, as the file's own path is too long to open.
+      EXPECT_EQ(trevok_test::ReadHostFile(dir.Path() / Filled(c.written, {{"deep", "long"}, {"D", D}})), "new");
+      expected.insert(Filled(c.written, {{"deep", deep.lexically_relative(dir.Path()).string()}, {"D", D}}));
+    }
+    EXPECT_EQ(trevok_test::ReadHostFile(dir.Path() / "gone (deleted)" / "keep.bin"), "keep");
+    EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), expected);
+    for (const int fd : {here, gone, work}) close(fd);
+  }
+}
+
+// Whether an input is OUT is told from the file the check found: the same
+// file under any name the system reads it by (a link, a hard link, a /proc
+// link of its folder), never another file, and no input for a new OUT.
+TEST(OutputFile, TellsWhetherAnInputIsTheFileItFound) {
+  const trevok_test::TempDirectory dir("is-input");
+  trevok_test::WriteHostFile(dir.Path() / "out.bin", "out");
+  trevok_test::WriteHostFile(dir.Path() / "other.bin", "other");
+  fs::create_symlink("out.bin", dir.Path() / "link.bin");
+  fs::create_hard_link(dir.Path() / "out.bin", dir.Path() / "hard.bin");
+  const int held = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  const std::string heldOut = "/dev/fd/" + std::to_string(held) + "/out.bin";
+  const struct {
+    fs::path input;
+    bool replaced;
+  } inputs[] = {
+      {dir.Path() / "out.bin", true},  {dir.Path() / "link.bin", true},   {dir.Path() / "hard.bin", true},
+      {heldOut, true},                 {dir.Path() / "other.bin", false}, {dir.Path() / "new.bin", false},
+  };
+  for (const fs::path &out : {dir.Path() / "out.bin", fs::path(heldOut), dir.Path() / "link.bin"}) {
+    const input_files::CheckedOutput checked = CheckOutputFile(out);
+    for (const auto &c : inputs) EXPECT_EQ(checked.Replaces(c.input), c.replaced) << out << " and " << c.input;
+  }
+  const input_files::CheckedOutput fresh = CheckOutputFile(dir.Path() / "new.bin");
+  for (const auto &c : inputs) EXPECT_FALSE(fresh.Replaces(c.input)) << c.input;
+  close(held);
 }
 
 // A link to a file that no folder names (/proc/self/fd/N or /dev/fd/N of a

@@ -11,7 +11,6 @@
 #include "image_slots/pe_image.h"
 #include "input_files/input_files.h"
 #include "input_files/output_file.h"
-#include "input_files/same_file.h"
 
 namespace image_slots {
 namespace {
@@ -189,15 +188,16 @@ int runSlotsTool(std::span<const std::string_view> args, std::ostream& out, std:
     Request request = parseArguments(args);
     const std::string& inPath = request.paths[0];
     const std::string& outPath = request.paths[1];
+    input_files::CheckedOutput checked;
     try {
-      input_files::CheckOutputFile(outPath);
+      checked = input_files::CheckOutputFile(outPath);
     } catch (const input_files::InputFileError& e) {
       throw OutputError(e.what());
     }
     // OUT may be IN (the driver updated in place), but no slot's FILE, which
     // the write would replace.
     for (const SlotFile& file : request.slotFiles) {
-      if (input_files::IsSameFile(outPath, file.path)) {
+      if (checked.Replaces(file.path)) {
         throw OutputError(outPath + ": is also the input of --" + std::string(slotInfo(file.id).name) + " (" +
                           file.path + "); give another OUT.efi");
       }

@@ -1,11 +1,13 @@
 #include "file_written.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <deque>
 #include <utility>
 
@@ -18,6 +20,8 @@ namespace fs = std::filesystem;
 // As many links as the system follows in one path.
 constexpr int kMaxLinks = 40;
 
+constexpr char kNoFolderNames[] = "it leads to a file that no folder names: a deleted file, or one never named";
+
 // In a sticky folder others may write (as /tmp), a link is followed only
 // when it is this user's or the folder owner's, as the system's protected
 // links have it, whatever its setting: another user's link there could lead
@@ -27,6 +31,15 @@ bool IsOthersLinkInSharedFolder(int folder, const struct stat &link) {
   if (fstat(folder, &status) != 0) return false;
   const bool shared = (status.st_mode & S_ISVTX) != 0 && (status.st_mode & S_IWOTH) != 0;
   return shared && link.st_uid != geteuid() && link.st_uid != status.st_uid;
+}
+
+// The links of /proc lead to what the kernel holds (an open file, a working
+// folder), which their text only describes: "/x/dir (deleted)" for a removed
+// folder names another one, or none, and the text of a folder this user
+// could not reach by name leads nowhere.
+bool IsProcLink(int link) {
+  struct statfs system {};
+  return fstatfs(link, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
 }
 
 // The text of the link open as a path only: the very link that was judged.
@@ -55,6 +68,8 @@ std::deque<std::string> NamesOf(const std::string &path) {
   return names;
 }
 
+bool IsSameFile(const struct stat &a, const struct stat &b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 // Follows a path name by name from the folder it starts in, each folder held
 // open as a path only, each link judged and read through its own descriptor.
 class Walk {
@@ -62,8 +77,19 @@ class Walk {
   explicit Walk(const fs::path &path) : path_(path), wantsFolder_(path.native().ends_with('/')) {}
 
   Destination Run() {
+    Destination destination = Follow();
+    // The name a /proc link's text gave for its file is not where that file
+    // is (a deleted file's, a memfd's, a pipe's) or cannot be reached.
+    if (held_ && destination.reason.empty() && (destination.error == ENOENT || destination.error == ENOTDIR))
+      return {.error = ENOENT, .reason = kNoFolderNames};
+    return destination;
+  }
+
+ private:
+  Destination Follow() {
     const std::string &text = path_.native();
     if (text.empty()) return {.error = ENOENT};
+    if (text.size() >= PATH_MAX) return {.file = path_, .error = ENAMETOOLONG};
     if (const int error = Restart(text)) return {.error = error};
     for (int links = 0;;) {
       if (names_.empty()) return {.file = at_, .error = EISDIR};  // "/", "." or "a/..": a folder
@@ -84,7 +110,7 @@ class Walk {
                   .error = ENOENT,
                   .reason = LeadsTo(at_ / name / "") +
                             "a name that ends in '/' names a folder, and there is no such folder"};
-        return Found(name);  // a new file
+        return Found(name, std::nullopt);  // a new file
       }
       if (S_ISLNK(status.st_mode)) {
         if (++links > kMaxLinks) return {.file = Rest(name), .error = ELOOP};
@@ -94,6 +120,10 @@ class Walk {
                             "another user's link in a sticky folder others may write: not followed"};
         std::string target;
         if (const int error = ReadLink(entry.fd(), target)) return {.file = Rest(name), .error = error};
+        if (IsProcLink(entry.fd())) {
+          if (const int error = FollowProcLink(name, target, last)) return {.file = Rest(name), .error = error};
+          continue;
+        }
         if (last && target.ends_with('/')) wantsFolder_ = true;
         if (const int error = Restart(target)) return {.file = Rest(name), .error = error};
         continue;
@@ -105,11 +135,10 @@ class Walk {
         continue;
       }
       if (wantsFolder_) return {.file = at_ / name / "", .error = S_ISDIR(status.st_mode) ? EISDIR : ENOTDIR};
-      return Found(name);  // an existing file; the check and the write say what else it may be
+      return Found(name, status);  // an existing file; the check and the write say what else it may be
     }
   }
 
- private:
   // Puts the names of a path (the one given, a link's target) before those
   // still to follow; an absolute one starts again from the top folder.
   int Restart(const std::string &path) {
@@ -123,6 +152,24 @@ class Walk {
     const std::deque<std::string> names = NamesOf(path);
     names_.insert(names_.begin(), names.begin(), names.end());
     return 0;
+  }
+
+  // A link of /proc, followed by the system to what it holds. A folder is
+  // then the folder reached, its text kept for messages only. A file has to
+  // be found by a name, for the new file to take it: its text is followed
+  // as any link's, and the file found there must be the one held.
+  int FollowProcLink(const std::string &name, const std::string &target, bool last) {
+    Descriptor held(openat(folder_.fd(), name.c_str(), O_PATH | O_CLOEXEC));
+    struct stat status {};
+    if (held.fd() < 0 || fstat(held.fd(), &status) != 0) return errno;
+    if (S_ISDIR(status.st_mode)) {
+      folder_ = std::move(held);
+      at_ = target.starts_with('/') ? fs::path(target) : at_ / target;
+      return 0;
+    }
+    if (!last || wantsFolder_) return ENOTDIR;
+    held_ = status;
+    return Restart(target);
   }
 
   // The folder's own parent, as the system takes "..": the folder holds no
@@ -151,25 +198,19 @@ class Walk {
     return rest;
   }
 
-  // The end of the path, unless the system reaches another file through it:
-  // the link to a file that no folder names (a deleted file's or a memfd's
-  // /proc/self/fd/N) reads as a name ("/tmp/f (deleted)") that is not that
-  // file's.
-  Destination Found(const std::string &name) {
-    struct stat reached {};
-    struct stat found {};
-    if (stat(path_.c_str(), &reached) == 0 &&
-        (fstatat(folder_.fd(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 || found.st_dev != reached.st_dev ||
-         found.st_ino != reached.st_ino))
-      return {.error = ENOENT, .reason = "it leads to a file that no folder names: a deleted file, or one never named"};
-    return {.file = at_ / name, .folder = std::move(folder_), .name = name};
+  // The end of the path: the name in the folder reached, unless a /proc link
+  // holds a file that this name is not.
+  Destination Found(const std::string &name, const std::optional<struct stat> &status) {
+    if (held_ && (!status || !IsSameFile(*status, *held_))) return {.error = ENOENT, .reason = kNoFolderNames};
+    return {.file = at_ / name, .folder = std::move(folder_), .name = name, .found = status};
   }
 
   const fs::path &path_;
   bool wantsFolder_;               // the last name must be a folder: the path or its last link ends in '/'
   std::deque<std::string> names_;  // still to follow
   Descriptor folder_;              // the folder reached
-  fs::path at_;                    // its path, "" for the current folder
+  fs::path at_;                    // its path, "" for the current folder: for messages only
+  std::optional<struct stat> held_;  // the file a /proc link at the end holds
 };
 
 }  // namespace

@@ -31,12 +31,6 @@ const char *KindOf(mode_t mode) {
                           : "a special file";
 }
 
-// The same as a reason.
-std::string NotRegularReason(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a directory, not a file";
-  return std::string("is ") + KindOf(mode) + ", not a regular file";
-}
-
 // The mode of what the path names when that is not a regular file.
 std::optional<mode_t> NotRegularMode(const std::filesystem::path &path) {
   struct stat status {};
@@ -89,6 +83,11 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
     bytes.insert(bytes.end(), chunk, chunk + got);
   }
   return bytes;
+}
+
+std::string NotRegularReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a directory, not a file";
+  return std::string("is ") + KindOf(mode) + ", not a regular file";
 }
 
 std::optional<std::string> NotRegularFile(const std::filesystem::path &path) {

@@ -28,11 +28,20 @@ fs::path FolderOf(const fs::path &file) {
 
 // In a sticky folder (as /tmp) only the file's owner, the folder's or root
 // may replace a file, whoever may write to it.
-bool StickyFolderKeeps(const fs::path &folder, const struct stat &file) {
+bool StickyFolderKeeps(int folder, const struct stat &file) {
   struct stat status {};
-  if (stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) return false;
+  if (fstat(folder, &status) != 0 || (status.st_mode & S_ISVTX) == 0) return false;
   const uid_t user = geteuid();
   return user != 0 && user != file.st_uid && user != status.st_uid;
+}
+
+// Why this user could not make a file in the folder, or "": a removed
+// folder still held open (a /proc link's) takes none, as the system says.
+std::string FolderRefuses(int folder) {
+  struct stat status {};
+  if (fstat(folder, &status) != 0) return std::strerror(errno);
+  if (status.st_nlink == 0) return std::strerror(ENOENT) + std::string("; it was removed while held open");
+  return faccessat(folder, ".", W_OK | X_OK, 0) == 0 ? "" : std::strerror(errno);
 }
 
 // What the new file takes over from the one it replaces.
@@ -44,10 +53,8 @@ struct Attributes {
 // An existing file's permission bits and owner, or the permissions any new
 // file gets (also in place of anything but a regular file: a link put there
 // meanwhile has rwxrwxrwx).
-Attributes AttributesFor(int folder, const std::string &name) {
-  struct stat status {};
-  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode))
-    return {status.st_mode & 0777, std::pair(status.st_uid, status.st_gid)};
+Attributes AttributesFor(const std::optional<struct stat> &found) {
+  if (found && S_ISREG(found->st_mode)) return {found->st_mode & 0777, std::pair(found->st_uid, found->st_gid)};
   const mode_t mask = umask(0);
   umask(mask);
   return {0666 & ~mask, std::nullopt};
@@ -208,32 +215,40 @@ class Temporary {
 
 }  // namespace
 
-void CheckOutputFile(const fs::path &path) {
+CheckedOutput CheckOutputFile(const fs::path &path) {
   if (path.empty()) throw InputFileError(ShownPath(path) + ": empty file name");
   // Where the path leads comes first: whether the system itself would
   // follow a link the writer refuses depends on its settings.
   const Destination destination = FindDestination(path);
   if (!destination.reason.empty())
     throw InputFileError(ShownPath(path) + ": cannot be written (" + destination.reason + ")");
-  struct stat status {};
-  const bool exists = stat(path.c_str(), &status) == 0;
-  if (!exists) {
-    if (errno != ENOENT) throw InputFileError(CannotBeWritten(path, errno));
-  } else {
-    if (const std::optional<std::string> why = NotRegularFile(path)) throw InputFileError(ShownPath(path) + ": " + *why);
-    // The system's answer, as an open for writing would give it (root may
-    // write a read-only file).
-    if (access(path.c_str(), W_OK) != 0) throw InputFileError(CannotBeWritten(path, errno));
-  }
   // The temporary and the rename need the folder of the file that is
   // written, for an existing file too, and for a link the target's: named
   // when it is missing or not this user's to write.
-  const fs::path folder = FolderOf(destination.file);
-  if (!destination.file.empty() && access(folder.c_str(), W_OK | X_OK) != 0)
-    throw InputFileError(ShownPath(path) + ": cannot be written (its folder " + folder.string() + ": " +
-                         std::strerror(errno) + ")");
+  auto folderRefused = [&](const std::string &why) {
+    return InputFileError(ShownPath(path) + ": cannot be written (its folder " + FolderOf(destination.file).string() +
+                          ": " + why + ")");
+  };
+  if (destination.error == ENOENT) throw folderRefused(std::strerror(ENOENT));
+  if (destination.error == EISDIR) throw InputFileError(ShownPath(path) + ": " + NotRegularReason(S_IFDIR));
   if (destination.error != 0) throw InputFileError(CannotBeWritten(path, destination.error));
-  if (exists && StickyFolderKeeps(folder, status)) throw InputFileError(CannotBeWritten(path, EPERM));
+  const int folder = destination.folder.fd();
+  const std::optional<struct stat> &found = destination.found;
+  if (found) {
+    if (!S_ISREG(found->st_mode)) throw InputFileError(ShownPath(path) + ": " + NotRegularReason(found->st_mode));
+    // The system's answer, as an open for writing would give it (root may
+    // write a read-only file).
+    if (faccessat(folder, destination.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
+      throw InputFileError(CannotBeWritten(path, errno));
+  }
+  if (const std::string why = FolderRefuses(folder); !why.empty()) throw folderRefused(why);
+  if (found && StickyFolderKeeps(folder, *found)) throw InputFileError(CannotBeWritten(path, EPERM));
+  return found ? CheckedOutput(found->st_dev, found->st_ino) : CheckedOutput();
+}
+
+bool CheckedOutput::Replaces(const fs::path &input) const {
+  struct stat status {};
+  return file_ && stat(input.c_str(), &status) == 0 && status.st_dev == file_->first && status.st_ino == file_->second;
 }
 
 std::string CannotBeWritten(const fs::path &path, int error) {
@@ -246,7 +261,7 @@ int ReplaceWholeFile(const fs::path &path, std::span<const uint8_t> bytes) {
   const Folder folder(std::move(destination.folder));
   if (folder.error() != 0) return folder.error();
   const std::string &name = destination.name;
-  const Attributes attributes = AttributesFor(folder.fd(), name);
+  const Attributes attributes = AttributesFor(destination.found);
   const InterruptsHeld held;  // made before the temporary, so released after its removal
   Temporary temporary(folder);
   if (const int error = temporary.Create()) return error;

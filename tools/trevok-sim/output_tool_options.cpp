@@ -5,7 +5,6 @@
 
 #include "input_files/input_files.h"
 #include "input_files/output_file.h"
-#include "input_files/same_file.h"
 #include "usage_lines.h"
 
 namespace simtool {
@@ -96,17 +95,18 @@ OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &optio
   if (!output) throw CommandLineError("no OUTPUT given (see --help)");
   if (output->empty()) throw CommandLineError("\"\": empty file name for OUTPUT");
   // Refused before any input is read: not a regular file, or not writable.
-  input_files::CheckOutputFile(*output);
+  const OutputToolRequest request{.help = false, .output = *output, .checked = input_files::CheckOutputFile(*output)};
   for (const Given &g : given)
     if (const std::optional<std::string> file = FileRead(g))
-      RefuseOutputThatIsInput(*output, *file, std::string(g.option->name) + " (" + g.value + ")");
+      RefuseOutputThatIsInput(request, *file, std::string(g.option->name) + " (" + g.value + ")");
   for (const Given &g : given) g.option->apply(g.value);
-  return {.help = false, .output = *output};
+  return request;
 }
 
-void RefuseOutputThatIsInput(const std::string &output, const std::filesystem::path &input, const std::string &what) {
-  if (input_files::IsSameFile(output, input))
-    throw CommandLineError(output + ": is also the input of " + what + "; give another OUTPUT");
+void RefuseOutputThatIsInput(const OutputToolRequest &request, const std::filesystem::path &input,
+                             const std::string &what) {
+  if (request.checked.Replaces(input))
+    throw CommandLineError(request.output + ": is also the input of " + what + "; give another OUTPUT");
 }
 
 std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options,

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "input_files/output_file.h"
+
 namespace simtool {
 
 // what() is the message after "TOOL: ".
@@ -39,8 +41,9 @@ struct OutputToolOption {
 };
 
 struct OutputToolRequest {
-  bool help = false;   // -h or --help: print the usage, nothing else
-  std::string output;  // set unless help
+  bool help = false;                     // -h or --help: print the usage, nothing else
+  std::string output;                    // set unless help
+  input_files::CheckedOutput checked{};  // what the check found OUTPUT to be
 };
 
 // -h or --help given as an option asks for the usage, whatever else the line
@@ -57,9 +60,10 @@ OutputToolRequest ParseOutputToolLine(const std::vector<OutputToolOption> &optio
                                       const std::vector<std::string> &arguments);
 
 // Throws CommandLineError "OUTPUT: is also the input of WHAT; give another
-// OUTPUT" when OUTPUT and input are one file (input_files::IsSameFile: by
-// path, symbolic link or hard link).
-void RefuseOutputThatIsInput(const std::string &output, const std::filesystem::path &input, const std::string &what);
+// OUTPUT" when the input is the file the check found OUTPUT to be
+// (input_files::CheckedOutput: by path, symbolic link or hard link).
+void RefuseOutputThatIsInput(const OutputToolRequest &request, const std::filesystem::path &input,
+                             const std::string &what);
 
 // head, then a line per option and one for -h, --help, then tail.
 std::string OutputToolUsage(std::string_view head, const std::vector<OutputToolOption> &options, std::string_view tail);

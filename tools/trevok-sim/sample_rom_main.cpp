@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
     // profile itself: refused before it is read.
     if (board)
       profile = simtool::LoadBoardProfile(*board, [&](const std::filesystem::path &file, const std::string &member) {
-        simtool::RefuseOutputThatIsInput(request.output, file,
+        simtool::RefuseOutputThatIsInput(request, file,
                                          member + " in --board " + *board + " (" + file.string() + ")");
       });
     std::vector<uint8_t> rom = simtool::BuildSampleRom(profile.board, options);

@@ -6,6 +6,8 @@
 // they write.)
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -32,6 +34,9 @@ std::vector<uint8_t> ReadInputFile(const std::filesystem::path &path, uint64_t m
 // What the path names when it is not a regular file ("is a FIFO, not a
 // regular file"); nullopt for a regular file or a path that names nothing.
 std::optional<std::string> NotRegularFile(const std::filesystem::path &path);
+
+// The same for a file of that mode that is not a regular one.
+std::string NotRegularReason(mode_t mode);
 
 // Throws InputFileError unless the path names a directory that can be listed.
 void CheckInputDirectory(const std::filesystem::path &path);

@@ -5,26 +5,47 @@
 // new one, never a cut or empty one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace input_files {
+
+// OUT as the check found it: the file a write to it would replace, if one
+// exists yet.
+class CheckedOutput {
+ public:
+  CheckedOutput() = default;
+  CheckedOutput(dev_t device, ino_t inode) : file_(std::pair(device, inode)) {}
+
+  // Whether the input, as a read opens it, is that file: a tool that wrote
+  // OUT would destroy its own input.
+  bool Replaces(const std::filesystem::path &input) const;
+
+ private:
+  std::optional<std::pair<dev_t, ino_t>> file_;
+};
 
 // Throws InputFileError ("PATH: reason") for an OUT that could not be
 // replaced: an empty name, anything but a regular file, a file this user may
 // not write, a path through a file, a name the file system does not take, a
 // file in a sticky folder this user may not replace, or a folder where the
 // temporary cannot be made (named, as the file itself may well be
-// writable). A path that names nothing yet passes when its folder is
-// writable, but not a name ending in '/'. Through a symbolic link it is the
-// link's target (existing or not) and that target's folder that are
-// checked; refused, with the reason: another user's link in a sticky folder
-// others may write (unless the folder is theirs), as OUT's own name or a
-// folder anywhere along its path, and a link to a file that no folder names
-// (a deleted file's or a memfd's /proc/self/fd/N).
-void CheckOutputFile(const std::filesystem::path &path);
+// writable; a removed folder held open is missing). A path that names
+// nothing yet passes when its folder is writable, but not a name ending in
+// '/'. Through a symbolic link it is the link's target (existing or not) and
+// that target's folder that are checked; refused, with the reason: another
+// user's link in a sticky folder others may write (unless the folder is
+// theirs), as OUT's own name or a folder anywhere along its path, and a link
+// to a file that no folder names (a deleted file's or a memfd's
+// /proc/self/fd/N). All of it is judged on what one walk of the path found
+// (the folder it holds open, the name in it), never on the path's text again.
+CheckedOutput CheckOutputFile(const std::filesystem::path &path);
 
 // "PATH: cannot be written (Permission denied)", for the errno of a write.
 std::string CannotBeWritten(const std::filesystem::path &path, int error);
