@@ -206,10 +206,10 @@ class Walk {
   }
 
   const fs::path &path_;
-  bool wantsFolder_;               // the last name must be a folder: the path or its last link ends in '/'
-  std::deque<std::string> names_;  // still to follow
-  Descriptor folder_;              // the folder reached
-  fs::path at_;                    // its path, "" for the current folder: for messages only
+  bool wantsFolder_;                 // the last name must be a folder: the path or its last link ends in '/'
+  std::deque<std::string> names_;    // still to follow
+  Descriptor folder_;                // the folder reached
+  fs::path at_;                      // its path, "" for the current folder: for messages only
   std::optional<struct stat> held_;  // the file a /proc link at the end holds
 };
 
