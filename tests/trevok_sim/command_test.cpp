@@ -794,8 +794,15 @@ TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
       {openDeleted, "/proc/self/fd/3", noName},
       {openDeleted, "/dev/fd/3", noName},
       {"", (dir / "nothing-here/").string(), "a name that ends in '/' names a folder, and there is no such folder"},
+      // A folder removed while held open reads as "DIR (deleted)", which
+      // names another folder here: neither is written.
+      {"mkdir " + Quoted((dir / "held").string()) + " && exec 7<" + Quoted((dir / "held").string()) + " && rmdir " +
+           Quoted((dir / "held").string()) + " && ",
+       "/dev/fd/7/root.bin",
+       "its folder " + (dir / "held (deleted)").string() + ": No such file or directory; it was removed while held open"},
   };
   trevok_test::WriteHostFile(dir / "root.bin", "root's");
+  trevok_test::WriteHostFile(dir / "held (deleted)" / "root.bin", "root's");
   if (geteuid() == 0) {
     const fs::path shared = dir / "shared", theirs = shared / "theirs.bin";
     fs::create_directory(shared);
@@ -817,6 +824,7 @@ TEST_F(TrevokSimCommand, SampleRomRefusesAnOutputItDoesNotFollow) {
     EXPECT_EQ(outcome.err, "trevok-sample-rom: " + c.output + ": cannot be written (" + c.reason + ")\n");
     EXPECT_EQ(trevok_test::NamesUnder(dir), before);
     EXPECT_TRUE(Read(dir / "root.bin") == "root's") << "the file the link points to was written";
+    EXPECT_TRUE(Read(dir / "held (deleted)" / "root.bin") == "root's") << "the folder a link's text names was written";
   }
 }
 
