@@ -28,18 +28,16 @@ fs::path FolderOf(const fs::path &file) {
 
 // In a sticky folder (as /tmp) only the file's owner, the folder's or root
 // may replace a file, whoever may write to it.
-bool StickyFolderKeeps(int folder, const struct stat &file) {
-  struct stat status {};
-  if (fstat(folder, &status) != 0 || (status.st_mode & S_ISVTX) == 0) return false;
+bool StickyFolderKeeps(const struct stat &folder, const struct stat &file) {
+  if ((folder.st_mode & S_ISVTX) == 0) return false;
   const uid_t user = geteuid();
-  return user != 0 && user != file.st_uid && user != status.st_uid;
+  return user != 0 && user != file.st_uid && user != folder.st_uid;
 }
 
-// Why this user could not make a file in the folder, or "": a removed
-// folder still held open (a /proc link's) takes none, as the system says.
-std::string FolderRefuses(int folder) {
-  struct stat status {};
-  if (fstat(folder, &status) != 0) return std::strerror(errno);
+// Why this user could not make a file in the folder (status: its own), or
+// "": a removed folder still held open (a /proc link's) takes none, as the
+// system says.
+std::string FolderRefuses(int folder, const struct stat &status) {
   if (status.st_nlink == 0) return std::strerror(ENOENT) + std::string("; it was removed while held open");
   return faccessat(folder, ".", W_OK | X_OK, 0) == 0 ? "" : std::strerror(errno);
 }
@@ -241,8 +239,10 @@ CheckedOutput CheckOutputFile(const fs::path &path) {
     if (faccessat(folder, destination.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0)
       throw InputFileError(CannotBeWritten(path, errno));
   }
-  if (const std::string why = FolderRefuses(folder); !why.empty()) throw folderRefused(why);
-  if (found && StickyFolderKeeps(folder, *found)) throw InputFileError(CannotBeWritten(path, EPERM));
+  struct stat folderStatus {};
+  if (fstat(folder, &folderStatus) != 0) throw folderRefused(std::strerror(errno));
+  if (const std::string why = FolderRefuses(folder, folderStatus); !why.empty()) throw folderRefused(why);
+  if (found && StickyFolderKeeps(folderStatus, *found)) throw InputFileError(CannotBeWritten(path, EPERM));
   return found ? CheckedOutput(found->st_dev, found->st_ino) : CheckedOutput();
 }
 
