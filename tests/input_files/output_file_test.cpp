@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "filled.h"
 #include "input_files/input_files.h"
 #include "input_files/output_file.h"
 #include "support/host_files.h"
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 using input_files::CheckOutputFile;
 using input_files::InputFileError;
 using input_files::ReplaceWholeFile;
+using input_files_test::Filled;
 
 std::span<const uint8_t> AsBytes(const std::string &text) {
   return {reinterpret_cast<const uint8_t *>(text.data()), text.size()};
@@ -357,13 +359,6 @@ TEST(OutputFile, TakesDotsAndMagicLinksAsTheSystemDoes) {
     expected.insert(c.written);
   }
   EXPECT_EQ(trevok_test::NamesUnder(dir.Path()), expected);
-}
-
-// Each "{NAME}" in the text replaced by its value.
-std::string Filled(std::string text, const std::vector<std::pair<std::string, std::string>> &values) {
-  for (const auto &[name, value] : values)
-    for (size_t at; (at = text.find("{" + name + "}")) != std::string::npos;) text.replace(at, name.size() + 2, value);
-  return text;
 }
 
 // A link of /proc leads to what it holds, as the system follows it, never to

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "filled.h"
 #include "input_files/input_files.h"
 #include "input_files/output_file.h"
 #include "support/host_files.h"
@@ -136,14 +137,11 @@ class Copy {
   const fs::path &Top() const { return top_; }
 
   // The path or target as this copy spells it.
-  std::string Filled(std::string text) const {
-    const std::pair<std::string, std::string> values[] = {{"{root}", top_.string()},
-                                                          {"{HP}", "/proc/self/fd/" + std::to_string(held_)},
-                                                          {"{H}", "/dev/fd/" + std::to_string(held_)},
-                                                          {"{G}", "/dev/fd/" + std::to_string(removed_)}};
-    for (const auto &[name, value] : values)
-      for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), value);
-    return text;
+  std::string Filled(const std::string &text) const {
+    return input_files_test::Filled(text, {{"root", top_.string()},
+                                           {"HP", "/proc/self/fd/" + std::to_string(held_)},
+                                           {"H", "/dev/fd/" + std::to_string(held_)},
+                                           {"G", "/dev/fd/" + std::to_string(removed_)}});
   }
 
   // Every name under the copy's own folder with what it is: a folder, a
