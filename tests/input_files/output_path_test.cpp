@@ -145,12 +145,13 @@ class Copy {
   }
 
   // Every name under the copy's own folder with what it is: a folder, a
-  // link's target, a file's contents.
+  // link's target, a file's contents. Names are taken from the top folder,
+  // so that one a climb past it reached ("../a") is not "a".
   std::map<std::string, std::string> Contents() const {
     std::map<std::string, std::string> contents;
     for (const fs::directory_entry &entry : fs::recursive_directory_iterator(base_)) {
       const fs::file_status status = entry.symlink_status();
-      const std::string name = entry.path().lexically_relative(base_).string();
+      const std::string name = entry.path().lexically_relative(top_).string();
       if (fs::is_symlink(status))
         contents[name] = "link to " + fs::read_symlink(entry.path()).string();
       else if (fs::is_directory(status))
@@ -184,7 +185,7 @@ std::map<std::string, std::string> Changes(const std::map<std::string, std::stri
 std::string Outcome(bool written, const std::map<std::string, std::string> &changes) {
   std::ostringstream line;
   line << (written ? "written:" : "refused:");
-  for (const auto &[name, now] : changes) line << " " << name.substr(name.rfind("/n/") + 3) << " (" << now << ")";
+  for (const auto &[name, now] : changes) line << " " << name << " (" << now << ")";
   return line.str();
 }
 
